@@ -1,0 +1,33 @@
+// The value layer's end of the runtime error path: the handler slot and the default handler.
+#include "runtime/RuntimeError.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+RuntimeErrorHandler installedHandler = nullptr;
+
+}  // namespace
+
+void setRuntimeErrorHandler(RuntimeErrorHandler handler) { installedHandler = handler; }
+
+const char* describeRuntimeError(int code) {
+  switch (code) {
+    case kNormalEnd: return "normal end";
+    case kChannelIoError: return "file channel input/output error";
+    case kAllocationError: return "out of memory or bad channel number";
+    case kNotDimensioned: return "array used before it was dimensioned";
+    case kIndexOutOfRange: return "array index out of range";
+    default: return "unknown error";
+  }
+}
+
+void raiseRuntimeError(int code) {
+  if (installedHandler != nullptr) installedHandler(code);
+  // No end sequence is installed (a tool or a test using the value layer alone): say what
+  // happened and end the way the end sequence would, with status 0.
+  if (code != kNormalEnd) std::fprintf(stderr, "runtime error %d: %s\n", code, describeRuntimeError(code));
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
