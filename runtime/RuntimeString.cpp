@@ -1,11 +1,12 @@
 // RuntimeString storage and growth, the text form of Numbers, and the mixed operators.
 #include "runtime/RuntimeString.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 #include "runtime/RuntimeError.h"
 
@@ -252,12 +253,12 @@ struct TextOrder {
 
 }  // namespace
 
-#define DEFINE_COMPARISONS(Left, Right, order)                          \
-  Number operator==(Left a, Right b) { return order.eq(); }             \
-  Number operator!=(Left a, Right b) { return order.ne(); }             \
-  Number operator<(Left a, Right b) { return order.lt(); }              \
-  Number operator>(Left a, Right b) { return order.gt(); }              \
-  Number operator<=(Left a, Right b) { return order.le(); }             \
+#define DEFINE_COMPARISONS(Left, Right, order)              \
+  Number operator==(Left a, Right b) { return order.eq(); } \
+  Number operator!=(Left a, Right b) { return order.ne(); } \
+  Number operator<(Left a, Right b) { return order.lt(); }  \
+  Number operator>(Left a, Right b) { return order.gt(); }  \
+  Number operator<=(Left a, Right b) { return order.le(); } \
   Number operator>=(Left a, Right b) { return order.ge(); }
 
 DEFINE_COMPARISONS(const RuntimeString&, const RuntimeString&, (TextOrder{compareText(a.cStr(), b.cStr())}))
