@@ -6,6 +6,8 @@
 
 #include "device/InputDevice.h"
 #include "device/KeyScan.h"
+#include "gfx2d/RendererCommands.h"
+#include "runtime/FrameCommands.h"
 #include "runtime/Services.h"
 
 namespace {
@@ -90,3 +92,38 @@ RuntimeString cmdJoystickName(Number index) {
 }
 
 void cmdJoystickRumble(Number, Number, Number) {}
+
+namespace {
+
+void screenSize(int32_t& width, int32_t& height) {
+  Number w = 0, h = 0;
+  cmdGetScreenSize(w, h);
+  width = toInt32(w);
+  height = toInt32(h);
+}
+
+}  // namespace
+
+void cmdWaitInput() {
+  if (inputDevice == nullptr) return;
+  int32_t width = 0, height = 0;
+  screenSize(width, height);
+  inputDevice->waitInput(frameTiming.exitComboEnabled != 0, width, height);
+}
+
+void cmdGetPointer(Number& x, Number& y, Number& button1, Number& button2) {
+  x = y = button1 = button2 = 0;
+  if (inputDevice == nullptr) return;
+  int32_t width = 0, height = 0;
+  screenSize(width, height);
+  inputDevice->clampPointer(width, height);
+  x = inputDevice->pointerX;
+  y = inputDevice->pointerY;
+}
+
+void cmdWaitPointerClick() {
+  // No pointer device has buttons here: the wait ends only through the exit combination (or
+  // never, when it is disabled), as on the console.
+  if (inputDevice == nullptr) return;
+  for (;;) cmdWaitInput();
+}

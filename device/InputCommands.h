@@ -1,7 +1,8 @@
 // Commands of the buttons, keys, pointer and joystick.
 //
 // Thin: each converts its arguments and asks the process-wide InputDevice (or the key scan). Before
-// start-up and after the end sequence there is no device: the queries then answer 0 or empty.
+// start-up and after the end sequence there is no device: the queries then answer 0 or empty and
+// the waits return at once.
 #pragma once
 
 #include "runtime/Number.h"
@@ -44,3 +45,10 @@ void cmdJoystickRumble(Number joystick, Number strength1, Number strength2);
 
 // The process-wide key scan (for the game's tests and the frame command's neighbours).
 KeyScan& keyScan();
+
+// Waits up to about 40 ms for any control (see InputDevice::waitInput).
+void cmdWaitInput();
+// The pointer clamped to the screen (the clamped position is kept); both buttons 0.
+void cmdGetPointer(Number& x, Number& y, Number& button1, Number& button2);
+// Waits for a pointer button, which never comes here; only the exit combination ends the wait.
+void cmdWaitPointerClick();

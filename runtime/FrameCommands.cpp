@@ -1,6 +1,7 @@
 // The frame command and the timing commands.
 #include "runtime/FrameCommands.h"
 
+#include "device/InputDevice.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Services.h"
@@ -25,13 +26,11 @@ void cmdPresentFrame() {
   frameTiming.previousFrameTime = frameTiming.currentFrameTime;
   frameTiming.currentFrameTime = clockMillis();
 
-  // Buttons: poll the button device once and mark the input state fresh.
-
-  if (frameTiming.exitComboEnabled != 0) {
-    // Buttons: read the button state; volume-down and volume-up both held -> raiseRuntimeError(kNormalEnd).
+  if (inputDevice != nullptr) {
+    inputDevice->pollForFrame();
+    if (frameTiming.exitComboEnabled != 0 && inputDevice->exitComboHeld()) raiseRuntimeError(kNormalEnd);
   }
 
-  // Buttons: read the button state (refreshes the joystick view).
   // 3D: clear the scene's per-frame flag.
   // Renderer: presentFrame() shows and restores the BackBuffer and paces; a result of 0 would
   // end the program with raiseRuntimeError(kNormalEnd).

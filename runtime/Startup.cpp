@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "device/InputDevice.h"
 #include "files/FileResolver.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
@@ -91,7 +92,11 @@ void runEndSequence(bool fromExitHandler) {
   }
 
   // Renderer: destroy the renderer (OpenGLRainbows) and clear the pointer.
-  // Buttons: close the InputDevice's device, delete it and clear the pointer.
+  if (inputDevice != nullptr) {
+    inputDevice->closeGpio();
+    delete inputDevice;
+    inputDevice = nullptr;
+  }
   // Sound: free every slot's sample, delete SoundSlots and clear the pointer.
   // Sound: close the mixer, delete the AudioDevice and clear the pointer.
   // Network: shut the NetService down (worker stopped and joined first), delete it, clear the pointer.
@@ -142,14 +147,14 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   // Renderer: create OpenGLRainbows and initDisplay(window, requestedWidth, requestedHeight, 0,
   // frameRate, rendererOptionWord); if the display cannot start, endStartupEarly("...").
   windowTitle = title;
-  // Buttons: create the InputDevice.
+  inputDevice = new InputDevice(gpioSource());
   // Sound: create the AudioDevice (a failed open leaves it marked not opened; start-up goes on).
   // Sound: create SoundSlots (256 empty sample slots).
   // Network: create the NetService.
   // 3D: create Rainbows3D bound to the renderer.
   seedRandomGenerator();
   // Renderer: displayFlag = (displayFlagOption != 0).
-  // Buttons: openGpio on the InputDevice (with 0, the window handle and inputOption != 0).
+  inputDevice->openGpio();
   // Fonts: select font slot 0 as the current font.
   changeToProgramDirectory();
   for (FileResolver*& resolver : fileResolvers) {
