@@ -112,7 +112,14 @@ void RuntimeString::reserve(uint32_t n) {
 
 void RuntimeString::append(const char* text) {
   if (text == nullptr) text = kEmptyText;
-  const size_t added = std::strlen(text);
+  append(text, static_cast<uint32_t>(std::strlen(text)));
+}
+
+void RuntimeString::append(const char* text, uint32_t added) {
+  if (text == nullptr) {
+    text = kEmptyText;
+    added = 0;
+  }
   const uint64_t newLength = static_cast<uint64_t>(length) + added;
   if (newLength > kLargestRequest) raiseRuntimeError(kAllocationError);
   // Appending our own text: remember where it is relative to the buffer, which may move.
@@ -125,7 +132,7 @@ void RuntimeString::append(const char* text) {
   data[length] = '\0';
 }
 
-void RuntimeString::append(const RuntimeString& other) { append(other.cStr()); }
+void RuntimeString::append(const RuntimeString& other) { append(other.cStr(), static_cast<uint32_t>(other.length)); }
 
 char* RuntimeString::writableBuffer(uint32_t n) {
   reserve(n);

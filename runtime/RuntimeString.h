@@ -29,6 +29,8 @@ class RuntimeString {
   void reserve(uint32_t n);
   void append(const char* text);
   void append(const RuntimeString& other);
+  // Appends count bytes of text (which must not hold a NUL among them).
+  void append(const char* text, uint32_t count);
   RuntimeString& operator+=(const char* text) {
     append(text);
     return *this;

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "runtime/EngineMain.h"
-#include "runtime/IsaacGenerator.h"
+#include "runtime/NumberCommands.h"
 #include "runtime/RuntimeArray.h"
 #include "runtime/RuntimeGlobals.h"
 #include "runtime/Startup.h"
@@ -38,10 +38,7 @@ void probeMain() {
   } else if (std::strcmp(scenario, "commandline") == 0) {
     std::printf("[%s]\n", cmdCommandLine().cStr());
   } else if (std::strcmp(scenario, "random") == 0) {
-    for (int n = 0; n < 4; ++n) {
-      randomGenerator().generate();
-      std::printf("%u\n", randomGenerator().result(0));
-    }
+    for (int n = 0; n < 4; ++n) std::printf("%.0f\n", cmdRandom(4294967295.0));
   } else if (std::strcmp(scenario, "directory") == 0) {
     char cwd[4096];
     std::printf("directory [%s]\ncwd [%s]\n", programDirectory.cStr(), getcwd(cwd, sizeof cwd) ? cwd : "?");
