@@ -10,5 +10,6 @@
 #include "gfx2d/RendererCommands.h"
 #include "gfx2d/SpriteCommands.h"
 #include "runtime/FrameCommands.h"
-#include "runtime/StringCommands.h"
+#include "runtime/NumberCommands.h"
+#include "runtime/TextCommands.h"
 #include "runtime/SystemCommands.h"

@@ -1,0 +1,41 @@
+// pairly on the desktop: the game in an SDL window, played with the keyboard or a gamepad.
+//
+// Without a display there is no window to open: the program says how to play instead of failing
+// somewhere inside start-up.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "device/GpioSource.h"
+#include "device/host/SdlGpioSource.h"
+#include "game/Pairly.h"
+#include "gfx2d/host/SdlWindowPresenter.h"
+#include "runtime/EngineMain.h"
+
+namespace {
+
+bool displayAvailable() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!displayAvailable()) {
+    std::fprintf(stderr,
+                 "pairly: there is no display to open the game's window on (%s).\n"
+                 "Start it from a desktop session, or without one under a virtual display:\n"
+                 "  xvfb-run -a scripts/play\n"
+                 "The headless harness build/pairly/pairly-replay plays scripted games without any display.\n",
+                 SDL_GetError());
+    return 1;
+  }
+  static SdlWindowPresenter window;
+  static SdlGpioSource keyboardAndGamepad;
+  setPresenter(&window);
+  setGpioSource(&keyboardAndGamepad);
+  return runEngine(argc, argv, gameMain);
+}
