@@ -11,5 +11,5 @@
 #include "gfx2d/SpriteCommands.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/NumberCommands.h"
-#include "runtime/TextCommands.h"
 #include "runtime/SystemCommands.h"
+#include "runtime/TextCommands.h"

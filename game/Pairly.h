@@ -20,14 +20,14 @@ struct PairlyGlobals {
   RuntimeString imageDir;    // directory prefix of the fixed images
   RuntimeString setDir;      // directory of the chosen card set
   RuntimeString menuSizeSuffix;
-  Number setIndex = 0;       // chosen card set, index into setNames; kept across games
-  StringArray setNames;      // card-set directories from the settings file
-  NumberArray flipped;       // [0 or 1][column, row, picture] of the cards turned in this attempt
-  NumberArray cardState;     // [column][row]: -1 face down, 0 empty, 1 ... 12 face up
-  NumberArray cardPicture;   // [column][row]: picture number 1 ... 12 (0 in the centre)
-  NumberArray deck;          // the shuffled picture numbers
-  Number selectKey = 45;     // turns a card, chooses in the menu
-  Number exitKey = 15;       // leaves a running game
+  Number setIndex = 0;      // chosen card set, index into setNames; kept across games
+  StringArray setNames;     // card-set directories from the settings file
+  NumberArray flipped;      // [0 or 1][column, row, picture] of the cards turned in this attempt
+  NumberArray cardState;    // [column][row]: -1 face down, 0 empty, 1 ... 12 face up
+  NumberArray cardPicture;  // [column][row]: picture number 1 ... 12 (0 in the centre)
+  NumberArray deck;         // the shuffled picture numbers
+  Number selectKey = 45;    // turns a card, chooses in the menu
+  Number exitKey = 15;      // leaves a running game
   Number screenW = 0;
   Number screenH = 0;
   Number scale = 1;

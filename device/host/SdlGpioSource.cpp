@@ -80,11 +80,14 @@ void SdlGpioSource::pump() {
   if (pumped && now == lastPumpTicks) return;
   pumped = true;
   lastPumpTicks = now;
-  SDL_PumpEvents();
-  if (gamepad != nullptr) SDL_JoystickUpdate();
-  // Only the quit request is taken from the queue; every other event stays for the presenter.
+  // Polling updates the key state array as it goes; the events themselves are only needed for
+  // closing the window and for the window's own keys.
   SDL_Event event;
-  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) raiseRuntimeError(kNormalEnd);
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) raiseRuntimeError(kNormalEnd);
+    if (onEvent) onEvent(event);
+  }
+  if (gamepad != nullptr) SDL_JoystickUpdate();
 }
 
 bool SdlGpioSource::read(uint32_t& word) {

@@ -7,11 +7,16 @@
 // Gamepad: stick and hat = pad; buttons 0...9 = A, B, X, Y, L, R, SELECT, START, stick push,
 // stick push. Closing the window ends the program through the normal end sequence.
 //
-// Owns the opened gamepad; the window and SDL's video side belong to the presenter, which must
-// have started SDL before the source is opened.
+// Owns the opened gamepad and reads SDL's event queue; the window and SDL's video side belong to
+// the presenter, which must have started SDL before the source is opened. Window events other than
+// closing (keys for full screen or screenshots, an uncovered window) go to an event handler that
+// the executable installs, so this source needs to know nothing about the window.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+union SDL_Event;
 
 #include "device/GpioSource.h"
 
@@ -25,12 +30,16 @@ class SdlGpioSource final : public GpioSource {
   bool read(uint32_t& word) override;
   void close() override;
 
+  // Receives every event but the quit request.
+  void setEventHandler(std::function<void(const SDL_Event&)> handler) { onEvent = std::move(handler); }
+
   // The word for a keyboard state (SDL's key array, indexed by SDLKey); pure, for tests.
   static uint32_t wordFromKeys(const uint8_t* keys, int keyCount);
 
  private:
   void pump();
 
+  std::function<void(const SDL_Event&)> onEvent;
   _SDL_Joystick* gamepad = nullptr;
   bool joystickSubsystem = false;
   uint32_t lastPumpTicks = 0;

@@ -1,5 +1,7 @@
 // pairly on the desktop: the game in an SDL window, played with the keyboard or a gamepad.
 //
+// Besides the game's own controls the window has two keys: F11 switches between window and full
+// screen, F12 saves a screenshot. Closing the window ends the program through the end sequence.
 // Without a display there is no window to open: the program says how to play instead of failing
 // somewhere inside start-up.
 #include <SDL.h>
@@ -33,8 +35,14 @@ int main(int argc, char** argv) {
                  SDL_GetError());
     return 1;
   }
-  static SdlWindowPresenter window;
+  static SdlWindowPresenter window("Pairly");
   static SdlGpioSource keyboardAndGamepad;
+  keyboardAndGamepad.setEventHandler([](const SDL_Event& event) {
+    if (event.type == SDL_VIDEOEXPOSE) window.refresh();
+    if (event.type != SDL_KEYDOWN) return;
+    if (event.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
+    if (event.key.keysym.sym == SDLK_F12) window.saveScreenshot();
+  });
   setPresenter(&window);
   setGpioSource(&keyboardAndGamepad);
   return runEngine(argc, argv, gameMain);

@@ -14,8 +14,9 @@ TEST(DigitSprite, GivesTheSlotOfEachOfThreeDigits) {
     Number value;
     Number position;
     Number slot;
-  } cases[] = {{999, 1, '9'}, {0, 3, '0'}, {0, 1, '0'}, {5, 1, '0'},  {5, 3, '5'},  {42, 1, '0'}, {42, 2, '4'},
-               {42, 3, '2'},  {12, 2, '1'}, {1000, 1, '1'}, {1000, 2, '0'}, {1000, 3, '0'}, {65535, 3, '5'}};
+  } cases[] = {{999, 1, '9'},  {0, 3, '0'},    {0, 1, '0'},    {5, 1, '0'},  {5, 3, '5'},
+               {42, 1, '0'},   {42, 2, '4'},   {42, 3, '2'},   {12, 2, '1'}, {1000, 1, '1'},
+               {1000, 2, '0'}, {1000, 3, '0'}, {65535, 3, '5'}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " position " + std::to_string(c.position));
     EXPECT_EQ(digitSprite(c.value, c.position), c.slot);

@@ -123,7 +123,9 @@ Picture readBmp(const fs::path& path) {
   std::vector<uint8_t> d((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   Picture p;
   if (d.size() < 54) return p;
-  const auto le32 = [&d](size_t o) { return d[o] | d[o + 1] << 8 | d[o + 2] << 16 | static_cast<uint32_t>(d[o + 3]) << 24; };
+  const auto le32 = [&d](size_t o) {
+    return d[o] | d[o + 1] << 8 | d[o + 2] << 16 | static_cast<uint32_t>(d[o + 3]) << 24;
+  };
   p.width = static_cast<int>(le32(18));
   p.height = static_cast<int>(le32(22));
   const uint32_t offset = le32(10);
@@ -164,8 +166,8 @@ class PairlyReplay : public ::testing::Test {
   ChildResult run(const Script& script, std::vector<std::string> extra = {}) {
     const fs::path scriptPath = dir / "script.txt";
     std::ofstream(scriptPath) << script.text;
-    std::vector<std::string> arguments = {"--data", dir.string(), "--script", scriptPath.string(), "--seed",
-                                          std::to_string(kSeed)};
+    std::vector<std::string> arguments = {"--data", dir.string(),         "--script", scriptPath.string(),
+                                          "--seed", std::to_string(kSeed)};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return runChild(PAIRLY_REPLAY, arguments);
   }
