@@ -194,16 +194,19 @@ class PairlyReplay : public ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   }
 
-  // How many opaque pixels of the picture file differ from the frame when placed at (x, y).
+  // How many opaque pixels of the picture file, stretched into its own size at (x, y) the way the
+  // stretch maps destination to source pixels (16.16 fixed point, truncating), differ from the frame.
   int mismatchesOf(const Picture& frame, const fs::path& sprite, int x, int y) {
     const Picture s = readBmp(dir / sprite);
     EXPECT_GT(s.width, 0) << sprite;
+    if (s.width == 0) return -1;
+    const int64_t stepX = 65536 / s.width, stepY = 65536 / s.height;
     int mismatches = 0;
-    for (int sy = 0; sy < s.height; ++sy) {
-      for (int sx = 0; sx < s.width; ++sx) {
-        const uint32_t c = s.at(sx, sy);
-        if (c == kKeyColour || x + sx >= frame.width || y + sy >= frame.height) continue;
-        if (through565(c) != frame.at(x + sx, y + sy)) ++mismatches;
+    for (int i = 0; i < s.height && y + i < frame.height; ++i) {
+      for (int j = 0; j < s.width && x + j < frame.width; ++j) {
+        const uint32_t c =
+            s.at(static_cast<int>((stepX * j * s.width) >> 16), static_cast<int>((stepY * i * s.height) >> 16));
+        if (c != kKeyColour && through565(c) != frame.at(x + j, y + i)) ++mismatches;
       }
     }
     return mismatches;
