@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "device/GpioSource.h"
@@ -145,13 +144,15 @@ int runReplay(const ReplayOptions& options, int argc, char** argv, GameMainRouti
     std::fprintf(stderr, "pairly-replay: cannot read the script %s\n", options.scriptPath.c_str());
     return 2;
   }
-  std::string text(static_cast<size_t>(kLargestScript) + 1, '\0');
-  file.read(text.data(), kLargestScript + 1);
-  if (file.gcount() > kLargestScript) {
-    std::fprintf(stderr, "pairly-replay: the script %s is larger than 16 MB\n", options.scriptPath.c_str());
-    return 2;
+  std::string text;
+  char chunk[65536];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(file.gcount()));
+    if (text.size() > static_cast<size_t>(kLargestScript)) {
+      std::fprintf(stderr, "pairly-replay: the script %s is larger than 16 MB\n", options.scriptPath.c_str());
+      return 2;
+    }
   }
-  text.resize(static_cast<size_t>(file.gcount()));
   ReplayScript script = parseReplayScript(text);
   if (!script.ok()) {
     std::fprintf(stderr, "pairly-replay: %s: %s\n", options.scriptPath.c_str(), script.error.c_str());

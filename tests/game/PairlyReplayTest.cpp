@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -161,7 +162,14 @@ class PairlyReplay : public ::testing::Test {
       fs::copy(entry.path(), dir / name, fs::copy_options::recursive);
     }
   }
-  void TearDown() override { fs::remove_all(dir); }
+  // PAIRLY_E2E_KEEP=1 keeps the directory with its last script, to replay or measure by hand.
+  void TearDown() override {
+    if (std::getenv("PAIRLY_E2E_KEEP") == nullptr) {
+      fs::remove_all(dir);
+    } else {
+      std::printf("kept %s\n", dir.c_str());
+    }
+  }
 
   ChildResult run(const Script& script, std::vector<std::string> extra = {}) {
     const fs::path scriptPath = dir / "script.txt";
