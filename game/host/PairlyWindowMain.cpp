@@ -18,9 +18,12 @@
 namespace {
 
 bool displayAvailable() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  // Left to itself, SDL falls back to drawing in the terminal when there is no desktop; the game
+  // wants a real window unless the player chose a driver.
+  setenv("SDL_VIDEODRIVER", "x11", 0);
+  // Video stays started for the window: closing the only connection could make a fresh X server
+  // reset just as the window is opened.
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace
