@@ -2,6 +2,8 @@
 #include "runtime/FrameCommands.h"
 
 #include "device/InputDevice.h"
+#include "gfx2d/OpenGLRainbows.h"
+#include "gfx2d/SpriteCommands.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Services.h"
@@ -32,13 +34,14 @@ void cmdPresentFrame() {
   }
 
   // 3D: clear the scene's per-frame flag.
-  // Renderer: presentFrame() shows and restores the BackBuffer and paces; a result of 0 would
-  // end the program with raiseRuntimeError(kNormalEnd).
+  if (renderer != nullptr && renderer->presentFrame() == 0) raiseRuntimeError(kNormalEnd);
 
   // Per-frame drawing state for the next frame, in this order:
-  // Blend: plain blend mode with 3D colour factor 1.0, as cmdSetBlendMode(0).
-  // Renderer: draw ScreenSlot 0 (the background) at the origin.
-  // Renderer: reset the viewport to the full screen.
+  cmdSetBlendMode(0);
+  if (renderer != nullptr) {
+    renderer->drawScreenSlot(kBackgroundSlot);
+    renderer->setViewport(0, 0, 0, 0);
+  }
   // 3D: stored texture mode 0, as cmdSetTextureMode(0).
 }
 

@@ -13,6 +13,9 @@
 
 #include "device/InputDevice.h"
 #include "files/FileResolver.h"
+#include "gfx2d/FontCommands.h"
+#include "gfx2d/OpenGLRainbows.h"
+#include "gfx2d/RendererCommands.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
@@ -91,7 +94,8 @@ void runEndSequence(bool fromExitHandler) {
     std::printf("%.2g\n", currentModule);
   }
 
-  // Renderer: destroy the renderer (OpenGLRainbows) and clear the pointer.
+  delete renderer;
+  renderer = nullptr;
   if (inputDevice != nullptr) {
     inputDevice->closeGpio();
     delete inputDevice;
@@ -144,8 +148,10 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   std::atexit(endProgramAtExit);
   setRuntimeErrorHandler(handleRuntimeError);
 
-  // Renderer: create OpenGLRainbows and initDisplay(window, requestedWidth, requestedHeight, 0,
-  // frameRate, rendererOptionWord); if the display cannot start, endStartupEarly("...").
+  renderer = new OpenGLRainbows();
+  if (!renderer->initDisplay(windowHandle, startupConfig.requestedWidth, startupConfig.requestedHeight, 0,
+                             startupConfig.frameRate, startupConfig.rendererOptionWord))
+    endStartupEarly("the display could not be started");
   windowTitle = title;
   inputDevice = new InputDevice(gpioSource());
   // Sound: create the AudioDevice (a failed open leaves it marked not opened; start-up goes on).
@@ -153,20 +159,27 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   // Network: create the NetService.
   // 3D: create Rainbows3D bound to the renderer.
   seedRandomGenerator();
-  // Renderer: displayFlag = (displayFlagOption != 0).
+  renderer->displayFlag = startupConfig.displayFlagOption != 0 ? 1 : 0;
   inputDevice->openGpio();
-  // Fonts: select font slot 0 as the current font.
+  cmdSetFont(0);
   changeToProgramDirectory();
   for (FileResolver*& resolver : fileResolvers) {
     resolver = new FileResolver;
     resolver->setPackPath(programDirectory.cStr());
   }
-  // Renderer: clear the background (cmdClearBackground).
+  cmdClearBackground();
   resetFrameClocks();
-  // Renderer: presentFrame() once, then setViewport(0, 0, 0, 0) for the full screen.
-  // Renderer: read the screen size.
-  // Fonts: load font slot 0 from "" (installs the built-in font), then from "smalfont.bmp".
-  // Fonts: print "Loading..." centred with the font's character size, then cmdPresentFrame().
+  renderer->presentFrame();
+  renderer->setViewport(0, 0, 0, 0);
+  Number screenWidth = 0, screenHeight = 0;
+  cmdGetScreenSize(screenWidth, screenHeight);
+  cmdLoadFont(0, RuntimeString(""));
+  cmdLoadFont(0, RuntimeString("smalfont.bmp"));
+  Number charWidth = 0, charHeight = 0;
+  cmdGetFontSize(charWidth, charHeight);
+  const RuntimeString loading("Loading...");
+  cmdPrintText(loading, (screenWidth - loading.size() * charWidth) * 0.5, (screenHeight - charHeight) * 0.5);
+  cmdPresentFrame();
   resetFrameClocks();
   std::puts("Init OK");
 }
