@@ -19,6 +19,14 @@ JoystickState joystick() {
 
 Number axisValue(int32_t axis) { return std::clamp(axis / 32767.0, -1.0, 1.0); }
 
+// The renderer's screen size, which the pointer is clamped to.
+void screenSize(int32_t& width, int32_t& height) {
+  Number w = 0, h = 0;
+  cmdGetScreenSize(w, h);
+  width = toInt32(w);
+  height = toInt32(h);
+}
+
 }  // namespace
 
 KeyScan& keyScan() {
@@ -92,17 +100,6 @@ RuntimeString cmdJoystickName(Number index) {
 }
 
 void cmdJoystickRumble(Number, Number, Number) {}
-
-namespace {
-
-void screenSize(int32_t& width, int32_t& height) {
-  Number w = 0, h = 0;
-  cmdGetScreenSize(w, h);
-  width = toInt32(w);
-  height = toInt32(h);
-}
-
-}  // namespace
 
 void cmdWaitInput() {
   if (inputDevice == nullptr) return;
