@@ -6,9 +6,17 @@
 #include "sound/Music.h"
 #include "sound/SoundSlots.h"
 
-void createSoundServices() {
+void createAudioDevice() {
   if (audioDevice == nullptr) audioDevice = new AudioDevice();
+}
+
+void createSoundSlots() {
   if (soundSlots == nullptr) soundSlots = new SoundSlots();
+}
+
+void createSoundServices() {
+  createAudioDevice();
+  createSoundSlots();
 }
 
 void freeMusic() { stopMusic(); }

@@ -3,8 +3,13 @@
 // interleaves them with other services' steps.
 #pragma once
 
-// Opens the mixer into audioDevice (a failed open leaves it marked not opened), then creates the
-// empty soundSlots table.
+// Opens the mixer into audioDevice; a failed open leaves it marked not opened.
+void createAudioDevice();
+
+// Creates the empty soundSlots table.
+void createSoundSlots();
+
+// Both start-up steps in their order: the mixer, then the slot table.
 void createSoundServices();
 
 // Frees the current music, if any.
