@@ -1,31 +1,44 @@
 // Sample loading and playing over SDL_mixer.
 //
-// Sample files are read by SDL_mixer (WAVE, AIFF, 8SVX, VOC, Ogg Vorbis as its build supports); we
-// only find and open the file and hand the stream over. A file SDL_mixer rejects, or any file when
-// the mixer is not open, leaves the slot empty; nothing is reported beyond the file lookup's own
-// lines.
+// Sample files are decoded by SDL_mixer (WAVE, AIFF, 8SVX, VOC, Ogg Vorbis); we find the file,
+// read it whole (up to kMaxSampleFileBytes), let SampleFileCheck turn away headers that would crash
+// SDL's converter, and hand the bytes over. A file refused or rejected, or any file when the mixer
+// is not open, leaves the slot empty; nothing is reported beyond the file lookup's own lines.
 #include "sound/SoundSlots.h"
 
 #include <SDL_mixer.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "files/FileResolver.h"
+#include "sound/SampleFileCheck.h"
 
 namespace {
 
 bool usableSlot(int32_t index) { return index >= 0 && index <= SoundSlots::kLastSlot; }
 
-// Opens the resolved file case-insensitively (resolveFileName accepts a name in another letter case
-// but hands it back as spelled) and wraps it in an SDL stream that closes the file when freed.
-SDL_RWops* openSampleStream(const char* fileName) {
+// Reads the resolved file whole, opening it case-insensitively (resolveFileName accepts a name in
+// another letter case but hands it back as spelled). Empty when it cannot be read or is too large.
+std::vector<uint8_t> readSampleFile(const char* fileName) {
+  std::vector<uint8_t> bytes;
   char path[kResolvedPathSize];
-  if (!resolveFileName(fileName, path)) return nullptr;
+  if (!resolveFileName(fileName, path)) return bytes;
   FILE* file = openFileAnyCase(path, "rb");
-  if (file == nullptr) return nullptr;
-  SDL_RWops* stream = SDL_RWFromFP(file, 1);
-  if (stream == nullptr) std::fclose(file);
-  return stream;
+  if (file == nullptr) return bytes;
+  uint8_t block[65536];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    if (bytes.size() + got > kMaxSampleFileBytes) {
+      bytes.clear();
+      break;
+    }
+    bytes.insert(bytes.end(), block, block + got);
+  }
+  const bool readError = std::ferror(file) != 0;
+  std::fclose(file);
+  if (readError) bytes.clear();
+  return bytes;
 }
 
 }  // namespace
@@ -43,7 +56,11 @@ int32_t SoundSlots::slotIndex(Number slot) {
 void SoundSlots::load(int32_t index, const char* fileName) {
   if (!usableSlot(index)) return;
   release(index);
-  SDL_RWops* stream = openSampleStream(fileName);
+  const std::vector<uint8_t> bytes = readSampleFile(fileName);
+  if (!sampleFileAcceptable(bytes.data(), bytes.size())) return;
+  // SDL_mixer decodes the whole sample into its own buffer before returning; the stream is freed
+  // by the loader.
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (stream == nullptr) return;
   chunks[static_cast<size_t>(index)] = Mix_LoadWAV_RW(stream, 1);
 }
