@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (!sampleFileAcceptable(data, size) || !mixerOpen) return 0;
   SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-  if (Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1)) Mix_FreeChunk(chunk);
+  if (stream == nullptr) return 0;
+  if (Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0)) Mix_FreeChunk(chunk);
+  SDL_RWclose(stream);
   return 0;
 }
