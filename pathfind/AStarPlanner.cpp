@@ -15,7 +15,7 @@ void AStarPlanner::start() {
   if (first == nullptr) return;
   *first = Node{nullptr, request.startX, request.startY, 0.0f, 0.0f, nullptr};
   const int32_t cell = request.startY * request.width + request.startX;
-  cellTable.node(cell) = first;
+  cellTable[cell] = CellTable::Entry{pool.indexOf(first), CellTable::kAbsent, 0.0f};
   open.push(cell, 0.0f);
 }
 
@@ -44,50 +44,45 @@ bool AStarPlanner::search() {
 
   for (;;) {
     const int32_t currentCell = open.pop();
-    Node* current = cellTable.node(currentCell);
+    Node* current = pool.nodeAt(cellTable[currentCell].node);
     if (currentCell == goalCell) {
       cellTable.close(currentCell);
       result = current;
       finished = true;
       return true;
     }
-    const int32_t x = current->x;
-    const int32_t y = current->y;
-    const float currentG = current->g;
+    const int32_t y = currentCell / width;
+    const int32_t x = currentCell - y * width;
+    const float currentG = cellTable[currentCell].g;
 
     // Offers the neighbour (nx, ny) a route through the current node; false when the search must
     // be abandoned.
-    auto visit = [&](int32_t nx, int32_t ny, bool diagonal) {
-      const int32_t cell = ny * width + nx;
+    auto visit = [&](int32_t nx, int32_t ny, int32_t cell, bool diagonal) {
       const float cost = grid[cell];
       if (cost == kBlocked) return true;
       const float g = diagonal ? currentG + diagonalFactor * cost : currentG + cost;
+      CellTable::Entry& entry = cellTable[cell];
+      if (entry.state != CellTable::kAbsent && g >= entry.g) return true;
+
       const float h = static_cast<float>(std::llabs(int64_t{goalX} - nx) + std::llabs(int64_t{goalY} - ny));
       const float f = g + weight * (h - g);
-
-      const int32_t state = cellTable.state(cell);
-      Node* node = cellTable.node(cell);
-      if (state >= 0) {
-        if (g >= node->g) return true;
-        node->parent = current;
-        node->g = g;
-        node->f = f;
-        open.requeue(state, f);
+      if (entry.state >= CellTable::kOpenBase) {
+        *pool.nodeAt(entry.node) = Node{current, nx, ny, f, g, nullptr};
+        entry.g = g;
+        open.requeue(entry.state - CellTable::kOpenBase, f);
         return true;
       }
-      if (state == CellTable::kClosed) {
-        if (g >= node->g) return true;
+      Node* node;
+      if (entry.state == CellTable::kClosed) {
         cellTable.reopen(cell);
+        node = pool.nodeAt(entry.node);
       } else {
         node = pool.take();
         if (node == nullptr) return false;
-        node->x = nx;
-        node->y = ny;
-        cellTable.node(cell) = node;
+        entry.node = pool.indexOf(node);
       }
-      node->parent = current;
-      node->g = g;
-      node->f = f;
+      *node = Node{current, nx, ny, f, g, nullptr};
+      entry.g = g;
       if (open.push(cell, f)) return true;
       pool.giveBack();
       cellTable.forget(cell);
@@ -100,15 +95,17 @@ bool AStarPlanner::search() {
     const bool down = y + 1 < height;
     const bool left = x > 0;
     const bool right = x + 1 < width;
+    const int32_t above = currentCell - width;
+    const int32_t below = currentCell + width;
     bool going = true;
-    if (allowDiagonal && up && left) going = visit(x - 1, y - 1, true);
-    if (going && up) going = visit(x, y - 1, false);
-    if (going && allowDiagonal && up && right) going = visit(x + 1, y - 1, true);
-    if (going && right) going = visit(x + 1, y, false);
-    if (going && left) going = visit(x - 1, y, false);
-    if (going && allowDiagonal && down && left) going = visit(x - 1, y + 1, true);
-    if (going && down) going = visit(x, y + 1, false);
-    if (going && allowDiagonal && down && right) going = visit(x + 1, y + 1, true);
+    if (allowDiagonal && up && left) going = visit(x - 1, y - 1, above - 1, true);
+    if (going && up) going = visit(x, y - 1, above, false);
+    if (going && allowDiagonal && up && right) going = visit(x + 1, y - 1, above + 1, true);
+    if (going && right) going = visit(x + 1, y, currentCell + 1, false);
+    if (going && left) going = visit(x - 1, y, currentCell - 1, false);
+    if (going && allowDiagonal && down && left) going = visit(x - 1, y + 1, below - 1, true);
+    if (going && down) going = visit(x, y + 1, below, false);
+    if (going && allowDiagonal && down && right) going = visit(x + 1, y + 1, below + 1, true);
     if (!going) return abandon(currentCell);
 
     cellTable.close(currentCell);

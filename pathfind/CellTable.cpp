@@ -1,37 +1,27 @@
-// CellTable: per-cell node and state arrays.
+// CellTable: per-cell node, cost and state.
 #include "pathfind/CellTable.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <new>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
-CellTable::~CellTable() { release(); }
+static_assert(std::is_trivially_copyable_v<CellTable::Entry>, "entries are cleared and allocated as bytes");
 
-void CellTable::release() {
-  delete[] nodes;
-  delete[] states;
-  nodes = nullptr;
-  states = nullptr;
-  cells = 0;
-  closedNodes = 0;
-}
+CellTable::~CellTable() { std::free(entries); }
 
 bool CellTable::allocate(int32_t n) {
-  release();
+  std::free(entries);
+  entries = nullptr;
+  cells = 0;
+  closedNodes = 0;
   if (n <= 0) return true;
-  nodes = new (std::nothrow) Node*[static_cast<size_t>(n)];
-  states = new (std::nothrow) int32_t[static_cast<size_t>(n)];
-  if (nodes == nullptr || states == nullptr) {
-    release();
-    return false;
-  }
+  entries = static_cast<Entry*>(std::calloc(static_cast<size_t>(n), sizeof(Entry)));
+  if (entries == nullptr) return false;
   cells = n;
-  clear();
   return true;
 }
 
 void CellTable::clear() {
-  std::fill(nodes, nodes + cells, nullptr);
-  std::fill(states, states + cells, kAbsent);
+  if (entries != nullptr) std::memset(entries, 0, static_cast<size_t>(cells) * sizeof(Entry));
   closedNodes = 0;
 }

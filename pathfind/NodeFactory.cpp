@@ -7,9 +7,7 @@
 NodeFactory::~NodeFactory() { release(); }
 
 void NodeFactory::release() {
-  delete[] block;
   delete[] nodes;
-  block = nullptr;
   nodes = nullptr;
   count = 0;
   used = 0;
@@ -18,25 +16,10 @@ void NodeFactory::release() {
 bool NodeFactory::allocate(int32_t n) {
   if (n <= 0) return false;
   release();
-  Node** fresh = new (std::nothrow) Node*[static_cast<size_t>(n)];
-  Node* freshBlock = new (std::nothrow) Node[static_cast<size_t>(n)];
-  if (fresh == nullptr || freshBlock == nullptr) {
-    delete[] fresh;
-    delete[] freshBlock;
-    return false;
-  }
-  for (int32_t made = 0; made < n; ++made) fresh[made] = &freshBlock[made];
-  nodes = fresh;
-  block = freshBlock;
+  // Left uninitialised on purpose: a taker sets every field it needs, and untouched pages of a
+  // large pool cost nothing.
+  nodes = new (std::nothrow) Node[static_cast<size_t>(n)];
+  if (nodes == nullptr) return false;
   count = n;
   return true;
-}
-
-Node* NodeFactory::take() {
-  if (nodes == nullptr || used >= count) return nullptr;
-  return nodes[used++];
-}
-
-void NodeFactory::giveBack() {
-  if (used > 0) --used;
 }

@@ -21,13 +21,13 @@ uint32_t orderedBits(float f) {
 
 OpenQueue::~OpenQueue() { delete[] entries; }
 
-bool OpenQueue::setCapacity(uint32_t n, int32_t* cellPositions) {
+bool OpenQueue::setCapacity(uint32_t n, CellTable* cellTable) {
   delete[] entries;
   entries = nullptr;
   capacity = 0;
   count = 0;
   sequence = 0;
-  positions = cellPositions;
+  cells = cellTable;
   if (n == 0) return true;
   entries = new (std::nothrow) Entry[n];
   if (entries == nullptr) return false;
@@ -83,11 +83,11 @@ void OpenQueue::siftUp(uint32_t i, Entry entry) {
     const uint32_t parent = (i - 1) / 2;
     if (entries[parent].key <= entry.key) break;
     entries[i] = entries[parent];
-    positions[entries[i].cell] = static_cast<int32_t>(i);
+    (*cells)[entries[i].cell].state = CellTable::kOpenBase + static_cast<int32_t>(i);
     i = parent;
   }
   entries[i] = entry;
-  positions[entry.cell] = static_cast<int32_t>(i);
+  (*cells)[entry.cell].state = CellTable::kOpenBase + static_cast<int32_t>(i);
 }
 
 void OpenQueue::siftDown(uint32_t i, Entry entry) {
@@ -97,9 +97,9 @@ void OpenQueue::siftDown(uint32_t i, Entry entry) {
     if (child + 1 < count && entries[child + 1].key < entries[child].key) ++child;
     if (entry.key <= entries[child].key) break;
     entries[i] = entries[child];
-    positions[entries[i].cell] = static_cast<int32_t>(i);
+    (*cells)[entries[i].cell].state = CellTable::kOpenBase + static_cast<int32_t>(i);
     i = child;
   }
   entries[i] = entry;
-  positions[entry.cell] = static_cast<int32_t>(i);
+  (*cells)[entry.cell].state = CellTable::kOpenBase + static_cast<int32_t>(i);
 }

@@ -3,11 +3,13 @@
 //
 // A binary heap over (priority, queueing number): every push and every requeue draws a new number,
 // so an entry whose priority is changed counts as queued anew. Owns its entry array, sized once;
-// keeps each queued cell's heap position in a per-cell table that the planner owns, so that a
+// keeps each queued cell's heap position as the cell's state in the planner's CellTable, so that a
 // cell's entry can be found and requeued in logarithmic time. Does not own the nodes.
 #pragma once
 
 #include <cstdint>
+
+#include "pathfind/CellTable.h"
 
 class OpenQueue {
  public:
@@ -16,9 +18,9 @@ class OpenQueue {
   OpenQueue& operator=(const OpenQueue&) = delete;
   ~OpenQueue();
 
-  // Drops the contents and makes room for n entries, recording positions in positions[cell]. False,
-  // leaving room for none, when the entries cannot be allocated.
-  bool setCapacity(uint32_t n, int32_t* positions);
+  // Drops the contents and makes room for n entries, recording positions in cells. False, leaving
+  // room for none, when the entries cannot be allocated.
+  bool setCapacity(uint32_t n, CellTable* cells);
 
   // Empties the queue; the positions of the cells it held are left to the owner to clear.
   void clear();
@@ -29,7 +31,8 @@ class OpenQueue {
   // Queues a cell with priority f; refused (false) when full.
   bool push(int32_t cell, float f);
 
-  // Gives the queued cell at heap position position the priority f and a new queueing number.
+  // Gives the queued cell at heap position position (its state less CellTable::kOpenBase) the
+  // priority f and a new queueing number.
   void requeue(int32_t position, float f);
 
   // Removes and returns the cell with the lowest priority, the earliest queued among equals; the
@@ -54,5 +57,5 @@ class OpenQueue {
   uint32_t capacity = 0;
   uint32_t count = 0;
   uint32_t sequence = 0;
-  int32_t* positions = nullptr;
+  CellTable* cells = nullptr;
 };

@@ -23,7 +23,8 @@ bool inside(int32_t x, int32_t y, const PlanRequest& r) { return x >= 0 && x < r
 }  // namespace
 
 Planner::~Planner() {
-  Planner::reset();
+  // reset's work but the clearing of the cell table, which is freed next anyway.
+  handBackNodes();
   delete[] grid;
 }
 
@@ -56,8 +57,7 @@ bool Planner::configure(const PlanRequest& newRequest) {
 
   const int32_t cells32 = static_cast<int32_t>(cellCount);
   if (!pool.allocate(r.nodeBudget != 0 ? r.nodeBudget : cells32) || !cellTable.allocate(cells32) ||
-      !open.setCapacity(static_cast<uint32_t>(r.openCapacity != 0 ? r.openCapacity : cells32),
-                        cellTable.stateArray())) {
+      !open.setCapacity(static_cast<uint32_t>(r.openCapacity != 0 ? r.openCapacity : cells32), &cellTable)) {
     releaseGrid();
     return false;
   }
@@ -79,9 +79,13 @@ void Planner::start() {
 }
 
 void Planner::reset() {
+  handBackNodes();
+  cellTable.clear();
+}
+
+void Planner::handBackNodes() {
   for (int64_t n = int64_t{open.size()} + cellTable.closedCount(); n > 0; --n) pool.giveBack();
   open.clear();
-  cellTable.clear();
   finished = true;
   result = nullptr;
 }

@@ -79,6 +79,9 @@ class Planner {
   const NodeFactory& nodePool() const { return pool; }
 
  protected:
+  // Hands the open and closed nodes back, empties the open list, ends the search.
+  void handBackNodes();
+
   bool finished = true;
   NodeFactory pool;
   PlanRequest request;

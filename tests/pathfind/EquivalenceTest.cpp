@@ -28,13 +28,20 @@ uint32_t bitsOf(float f) {
 
 float randomWeight(std::mt19937& random) {
   switch (random() % 8) {
-    case 0: return 0.0f;
-    case 1: return 1.0f;
-    case 2: return 0.5f;
-    case 3: return -2.0f;
-    case 4: return 3.0f;
-    case 5: return std::numeric_limits<float>::quiet_NaN();
-    default: return static_cast<float>(random() % 1000) / 1000.0f;
+    case 0:
+      return 0.0f;
+    case 1:
+      return 1.0f;
+    case 2:
+      return 0.5f;
+    case 3:
+      return -2.0f;
+    case 4:
+      return 3.0f;
+    case 5:
+      return std::numeric_limits<float>::quiet_NaN();
+    default:
+      return static_cast<float>(random() % 1000) / 1000.0f;
   }
 }
 

@@ -1,11 +1,11 @@
 // FixedDeque: ends in constant time, middle operations through the spare buffer, refusals.
-#include "pathfind/FixedDeque.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <random>
 #include <vector>
+
+#include "pathfind/FixedDeque.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(FixedDeque, EraseOfTheLastRingSlotInAWrappedRingRemovesOnlyThatElement) {
   for (int v : {0, 1, 2, 3, 4}) deque.pushBack(v);
   for (int n = 0; n < 3; ++n) EXPECT_TRUE(deque.erase(0));  // front moves to slot 3
   deque.pushBack(5);
-  deque.pushBack(6);                                         // slots 0 and 1: the ring wraps
+  deque.pushBack(6);  // slots 0 and 1: the ring wraps
   ASSERT_EQ(deque.frontSlot(), 3u);
   ASSERT_EQ(contents(deque), (std::vector<int>{3, 4, 5, 6}));
   EXPECT_TRUE(deque.erase(1));  // the element 4, in slot 4

@@ -52,8 +52,8 @@ TEST(FindPathOptimality, RoutesOnRandomMapsAreValidAndCheapest) {
     const NumberArray map = randomMap(random, width, height, walls, whole);
     const int32_t sx = random() % width, sy = random() % height;
     const int32_t gx = random() % width, gy = random() % height;
-    SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << width << " x " << height << " from (" << sx
-                                    << ", " << sy << ") to (" << gx << ", " << gy << ")");
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << width << " x " << height << " from (" << sx << ", "
+                                    << sy << ") to (" << gx << ", " << gy << ")");
 
     const std::vector<float> costs = stepCosts(map);
     const std::vector<double> distance = dijkstra(costs, width, height, sy * width + sx);

@@ -41,8 +41,11 @@ struct RejectCase {
 
 TEST(Planner, ConfigureRejectsEndsOutsideTheMapAndStartEqualToGoal) {
   const NumberArray map = mapFromRows({"111", "111"});
-  const RejectCase cases[] = {{"start left", -1, 0, 2, 1},  {"start below", 0, 2, 2, 1}, {"goal right", 0, 0, 3, 1},
-                              {"goal above", 0, 0, 2, -1}, {"start is goal", 1, 1, 1, 1}};
+  const RejectCase cases[] = {{"start left", -1, 0, 2, 1},
+                              {"start below", 0, 2, 2, 1},
+                              {"goal right", 0, 0, 3, 1},
+                              {"goal above", 0, 0, 2, -1},
+                              {"start is goal", 1, 1, 1, 1}};
   for (const RejectCase& c : cases) {
     SCOPED_TRACE(c.name);
     AStarPlanner planner;
@@ -119,8 +122,8 @@ TEST(Planner, HugeValuesSaturateInsteadOfPoisoningTheCosts) {
 
 TEST(Planner, WeightIsClampedToZeroOneAndNaNOrdersByCost) {
   const NumberArray map = mapFromRows({"11", "11"});
-  const std::pair<float, float> cases[] = {{-3.0f, 0.0f}, {7.0f, 1.0f}, {0.25f, 0.25f},
-                                           {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  const std::pair<float, float> cases[] = {
+      {-3.0f, 0.0f}, {7.0f, 1.0f}, {0.25f, 0.25f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
   for (const auto& [given, used] : cases) {
     SCOPED_TRACE(given);
     AStarPlanner planner;
