@@ -24,7 +24,7 @@ struct PlanRequest {
   bool allowDiagonal = false;  // the four diagonal neighbours are considered at all
   int32_t nodeBudget = 0;      // search nodes to pre-allocate; 0 means one per cell
   int32_t openCapacity = 0;    // capacity of the open list; 0 means one per cell
-  int32_t hashBits = 0;        // closed-set size exponent for hashed closed sets; a hint only
+  int32_t hashBits = 0;        // size exponent of a hashed closed set; unused by the per-cell table
   float heuristicWeight = 0;   // blend between cost (0) and distance (1)
   int32_t width = 0;
   int32_t height = 0;
