@@ -191,6 +191,16 @@ void Canvas::textShadow(const std::string& line, float x, float y, int scaleX, i
   text(line, x + dx, y + dy, scaleX, scaleY, solid(colour));
 }
 
+unsigned Canvas::pixel(int x, int y, bool keyed) const {
+  const size_t i = static_cast<size_t>(y) * w + x;
+  if (keyed && coverage[i] < 0.5f) return 0xFF0080;
+  const float scale = keyed ? 1 / coverage[i] : 1;
+  unsigned r = channel(colours[i].r * scale), g = channel(colours[i].g * scale), b = channel(colours[i].b * scale);
+  // A painted pixel must never read as the key colour.
+  if (keyed && r == 255 && g == 0 && b == 128) b = 127;
+  return r << 16 | g << 8 | b;
+}
+
 bool Canvas::writeBmp(const std::string& path, bool keyed) const {
   const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
   const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(h);
@@ -214,16 +224,8 @@ bool Canvas::writeBmp(const std::string& path, bool keyed) const {
   putLe(out, 0, 4);
   for (int y = h - 1; y >= 0; --y) {
     for (int x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      uint8_t r, g, b;
-      if (keyed && coverage[i] < 0.5f) {
-        r = 255, g = 0, b = 128;
-      } else {
-        const float scale = keyed ? 1 / coverage[i] : 1;
-        r = channel(colours[i].r * scale), g = channel(colours[i].g * scale), b = channel(colours[i].b * scale);
-        // A painted pixel must never read as the key colour.
-        if (keyed && r == 255 && g == 0 && b == 128) b = 127;
-      }
+      const unsigned c = pixel(x, y, keyed);
+      const uint8_t r = static_cast<uint8_t>(c >> 16), g = static_cast<uint8_t>(c >> 8), b = static_cast<uint8_t>(c);
       out.push_back(b);
       out.push_back(g);
       out.push_back(r);

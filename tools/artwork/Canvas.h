@@ -61,6 +61,9 @@ class Canvas {
   // Width in pixels of a line of lettering at scaleX.
   static int textWidth(const std::string& line, int scaleX, int spacing = 1);
 
+  // The colour (0xRRGGBB) the BMP holds at (x, y): the key colour for a mostly uncovered pixel of
+  // a keyed picture.
+  unsigned pixel(int x, int y, bool keyed) const;
   // Writes a 24-bit BMP; false when the file cannot be written.
   bool writeBmp(const std::string& path, bool keyed) const;
 

@@ -146,7 +146,7 @@ void club(Canvas& c) {
   glossy(c,
          unite(unite(circle(kC, 13, 8), circle(13, 25, 8)),
                unite(circle(31, 25, 8), polygon({{kC, 20}, {kC + 6, 40}, {kC - 6, 40}}))),
-         0x1B5E20);
+         0x2E9E44);
 }
 void suitDiamond(Canvas& c) { glossy(c, polygon({{kC, 4}, {35, kC}, {kC, 40}, {9, kC}}), 0xFF5722); }
 void suitHeart(Canvas& c) { glossy(c, heart(kC, kC + 1, 34), 0xC2185B); }
