@@ -39,6 +39,10 @@ class OpenQueue {
   // queue must not be empty.
   int32_t pop();
 
+  // Makes the next queueing number n; lets a caller reach the point where the numbers run out and
+  // the queue numbers its entries afresh, which otherwise takes four billion pushes.
+  void continueNumberingAt(uint32_t n) { sequence = n; }
+
   // The cell at heap position i (any order), for walking the contents.
   int32_t cellAt(uint32_t i) const { return entries[i].cell; }
 
