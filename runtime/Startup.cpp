@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "files/FileResolver.h"
+#include "net/NetService.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
@@ -94,7 +95,11 @@ void runEndSequence(bool fromExitHandler) {
   // Buttons: close the InputDevice's device, delete it and clear the pointer.
   // Sound: free every slot's sample, delete SoundSlots and clear the pointer.
   // Sound: close the mixer, delete the AudioDevice and clear the pointer.
-  // Network: shut the NetService down (worker stopped and joined first), delete it, clear the pointer.
+  if (netService != nullptr) {
+    netService->shutdown();  // stops and joins the worker before anything is freed
+    delete netService;
+    netService = nullptr;
+  }
 
   for (FileResolver*& resolver : fileResolvers) {
     if (resolver == nullptr) continue;
@@ -145,7 +150,7 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   // Buttons: create the InputDevice.
   // Sound: create the AudioDevice (a failed open leaves it marked not opened; start-up goes on).
   // Sound: create SoundSlots (256 empty sample slots).
-  // Network: create the NetService.
+  netService = new NetService;
   // 3D: create Rainbows3D bound to the renderer.
   seedRandomGenerator();
   // Renderer: displayFlag = (displayFlagOption != 0).

@@ -103,7 +103,7 @@ class ScriptedServer {
     listener = listenOnFreePort(port);
     thread = std::thread([this, pieces = std::move(pieces)] {
       pollfd p{listener, POLLIN, 0};
-      if (poll(&p, 1, 3000) <= 0) return;
+      if (poll(&p, 1, 1000) <= 0) return;
       int fd = accept(listener, nullptr, nullptr);
       accepted = true;
       int yes = 1;
