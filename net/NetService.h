@@ -10,6 +10,7 @@
 // (NetRecord).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,7 +57,7 @@ class NetService {
   void shutdown();
 
   bool isHost = false;
-  bool layerReady = false;
+  std::atomic<bool> layerReady = false;  // the worker clears it when its listening socket fails
   NLsocket listenSocket = NL_INVALID;
   NLsocket clientSocket = NL_INVALID;
   NetLists lists;

@@ -72,13 +72,20 @@ struct SocketState {
 
 using SocketRef = std::shared_ptr<SocketState>;
 
+// A socket group. Polling starts where the last poll that filled its table stopped, so that with
+// more ready sockets than the caller's table holds none is passed over for long.
+struct Group {
+  std::vector<NLsocket> members;
+  size_t nextStart = 0;
+};
+
 struct Layer {
   std::mutex mutex;
   bool ready = false;
   bool blockingIo = false;
   std::map<NLsocket, SocketRef> sockets;
   NLsocket nextSocket = 1;
-  std::map<NLint, std::vector<NLsocket>> groups;
+  std::map<NLint, Group> groups;
   NLint nextGroup = 1;
 };
 
@@ -194,7 +201,7 @@ bool pumpListenerOf(Layer& l, SocketState& connection) {
 }
 
 void removeFromGroups(Layer& l, NLsocket socket) {
-  for (auto& [group, members] : l.groups) std::erase(members, socket);
+  for (auto& [id, group] : l.groups) std::erase(group.members, socket);
 }
 
 void closeConnection(Layer& l, NLsocket socket) {
@@ -498,9 +505,8 @@ bool nlGroupAddSocket(NLint group, NLsocket socket) {
   std::lock_guard guard(l.mutex);
   auto found = l.groups.find(group);
   if (found == l.groups.end() || !findSocket(l, socket)) return fail(NL_INVALID_SOCKET, false);
-  if (std::find(found->second.begin(), found->second.end(), socket) == found->second.end()) {
-    found->second.push_back(socket);
-  }
+  std::vector<NLsocket>& members = found->second.members;
+  if (std::find(members.begin(), members.end(), socket) == members.end()) members.push_back(socket);
   return true;
 }
 
@@ -509,7 +515,7 @@ bool nlGroupDeleteSocket(NLint group, NLsocket socket) {
   std::lock_guard guard(l.mutex);
   auto found = l.groups.find(group);
   if (found == l.groups.end()) return fail(NL_INVALID_SOCKET, false);
-  std::erase(found->second, socket);
+  std::erase(found->second.members, socket);
   return true;
 }
 
@@ -524,8 +530,15 @@ NLint nlPollGroup(NLint group, NLint status, NLsocket* sockets, NLint maxSockets
       auto found = l.groups.find(group);
       if (found == l.groups.end()) return fail(NL_INVALID_SOCKET, NL_INVALID);
       std::vector<NLsocket> pumped;
-      for (NLsocket member : found->second) {
-        if (count >= maxSockets) break;
+      Group& polled = found->second;
+      size_t size = polled.members.size();
+      size_t start = size == 0 ? 0 : polled.nextStart % size;
+      for (size_t k = 0; k < size; ++k) {
+        if (count >= maxSockets) {
+          polled.nextStart = (start + k) % size;
+          break;
+        }
+        NLsocket member = polled.members[(start + k) % size];
         SocketRef s = findSocket(l, member);
         if (!s) continue;
         bool readable = false;

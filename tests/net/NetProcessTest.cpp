@@ -131,3 +131,47 @@ TEST(NetBetweenProcesses, HostAndTwoClients) {
   EXPECT_EQ(host("waitcount 1 2000").substr(0, 2), "1 ");
   EXPECT_EQ(host.endAndWait(), 0);
 }
+
+namespace {
+
+struct EndCase {
+  const char* scenario;
+  const char* name;
+};
+
+class NetEndSequence : public ::testing::TestWithParam<EndCase> {};
+
+// Runs the probe program to its end; its standard output.
+std::string runProbe(const char* port, const char* scenario, int& status) {
+  std::string command = std::string(NET_STARTUP_PROBE) + " " + port + " " + scenario;
+  FILE* out = popen(command.c_str(), "r");
+  std::string text;
+  char buffer[256];
+  while (fgets(buffer, sizeof(buffer), out) != nullptr) text += buffer;
+  status = pclose(out);
+  return text;
+}
+
+}  // namespace
+
+TEST_P(NetEndSequence, StopsTheWorkerAndItsPlayersLeaveAtOnce) {
+  Peer host;
+  ASSERT_EQ(host("host 27310"), "1");
+  ASSERT_EQ(host("create hostess"), "101");
+  int status = -1;
+  auto start = std::chrono::steady_clock::now();
+  std::string out = runProbe("27310", GetParam().scenario, status);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(out.find("joined 1\nplayer 103\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("end program"), std::string::npos) << out;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  // The leave records of the end sequence, not the silence of a dead connection, remove the player.
+  std::string waited = host("waitcount 1 1000");
+  EXPECT_EQ(waited.substr(0, 2), "1 ");
+  EXPECT_LT(std::stoi(waited.substr(2)), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NetEndSequence,
+                         ::testing::Values(EndCase{"return", "mainReturns"}, EndCase{"error", "runtimeError"}),
+                         [](const auto& info) { return std::string(info.param.name); });

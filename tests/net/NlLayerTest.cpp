@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -255,4 +256,25 @@ TEST(NlLayer, StreamReportsTheServersCloseAndItsSilence) {
   close(silentPeer);
   close(server);
   nlShutdown();
+}
+
+TEST_F(DatagramServer, PollWithASmallTablePassesNoReadySocketOver) {
+  NLint group = nlGroupCreate();
+  std::vector<NLsocket> clients;
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(connectedClient());
+    NLsocket accepted = acceptWithin(listener);
+    ASSERT_NE(accepted, NL_INVALID);
+    nlGroupAddSocket(group, accepted);
+  }
+  for (NLsocket client : clients) nlWrite(client, "x", 1);
+  nlThreadSleep(20);
+  std::set<NLsocket> seen;
+  NLsocket ready[2];
+  for (int poll = 0; poll < 2; ++poll) {
+    NLint count = nlPollGroup(group, NL_READ_STATUS, ready, 2, 0);
+    ASSERT_EQ(count, 2);
+    seen.insert(ready, ready + count);  // nothing is read: all three stay ready
+  }
+  EXPECT_EQ(seen.size(), 3u);
 }
