@@ -16,6 +16,7 @@
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RendererCommands.h"
+#include "net/NetService.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
@@ -103,7 +104,11 @@ void runEndSequence(bool fromExitHandler) {
   }
   // Sound: free every slot's sample, delete SoundSlots and clear the pointer.
   // Sound: close the mixer, delete the AudioDevice and clear the pointer.
-  // Network: shut the NetService down (worker stopped and joined first), delete it, clear the pointer.
+  if (netService != nullptr) {
+    netService->shutdown();  // stops and joins the worker before anything is freed
+    delete netService;
+    netService = nullptr;
+  }
 
   for (FileResolver*& resolver : fileResolvers) {
     if (resolver == nullptr) continue;
@@ -156,7 +161,7 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   inputDevice = new InputDevice(gpioSource());
   // Sound: create the AudioDevice (a failed open leaves it marked not opened; start-up goes on).
   // Sound: create SoundSlots (256 empty sample slots).
-  // Network: create the NetService.
+  netService = new NetService;
   // 3D: create Rainbows3D bound to the renderer.
   seedRandomGenerator();
   renderer->displayFlag = startupConfig.displayFlagOption != 0 ? 1 : 0;
