@@ -23,12 +23,18 @@ void setRuntimeErrorHandler(RuntimeErrorHandler handler) { installedHandler = ha
 
 const char* describeRuntimeError(int code) {
   switch (code) {
-    case kNormalEnd: return "normal end";
-    case kChannelIoError: return "file channel input/output error";
-    case kAllocationError: return "out of memory or bad channel number";
-    case kNotDimensioned: return "array used before it was dimensioned";
-    case kIndexOutOfRange: return "array index out of range";
-    default: return "unknown error";
+    case kNormalEnd:
+      return "normal end";
+    case kChannelIoError:
+      return "file channel input/output error";
+    case kAllocationError:
+      return "out of memory or bad channel number";
+    case kNotDimensioned:
+      return "array used before it was dimensioned";
+    case kIndexOutOfRange:
+      return "array index out of range";
+    default:
+      return "unknown error";
   }
 }
 

@@ -9,11 +9,11 @@
 
 // Runtime error codes.
 enum RuntimeErrorCode : int {
-  kNormalEnd = 0,          // the end command, the game returning, the exit button combination
-  kChannelIoError = 3,     // a file channel read or write failed, or the channel is not open
-  kAllocationError = 7,    // storage could not be obtained, or a channel number is out of range
-  kNotDimensioned = 8,     // an array is used before it has been dimensioned
-  kIndexOutOfRange = 9,    // an array index is negative or outside a dimension
+  kNormalEnd = 0,        // the end command, the game returning, the exit button combination
+  kChannelIoError = 3,   // a file channel read or write failed, or the channel is not open
+  kAllocationError = 7,  // storage could not be obtained, or a channel number is out of range
+  kNotDimensioned = 8,   // an array is used before it has been dimensioned
+  kIndexOutOfRange = 9,  // an array index is negative or outside a dimension
 };
 
 // The error state: the code of the last runtime error, and the source positions that debug builds
