@@ -10,10 +10,8 @@ RuntimeErrorHandler installedHandler = nullptr;
 
 }  // namespace
 
-Number errorCode = 0;
-Number errorLine = 0;
-Number currentLine = 0;
-
+// errorCode, errorLine and currentLine are defined with the other runtime globals
+// (RuntimeGlobals.cpp).
 void recordRuntimeError(int code) {
   errorCode = code;
   errorLine = currentLine;
