@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lookUpPackEntry(pack.get(), listed.name.c_str(), entry, packed) != PackLookup::kFound) continue;
     if (packed.size() != static_cast<size_t>(entry.packedSize)) std::abort();
     PackDecoder decoder;
-    if (decoder.decode(reinterpret_cast<const uint8_t*>(packed.data()), packed.size())) {
+    // A 1 MiB bound instead of 256 MiB: the same code, without a huge buffer per input.
+    if (decoder.decode(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), 1u << 20)) {
       // Touch every byte the decoder reports, so a wrong length shows up under ASan.
       unsigned sum = 0;
       for (size_t i = 0; i < decoder.outputLength(); ++i) sum += decoder.output()[i];
