@@ -10,8 +10,8 @@ RuntimeErrorHandler installedHandler = nullptr;
 
 }  // namespace
 
-// errorCode, errorLine and currentLine are defined with the other runtime globals
-// (RuntimeGlobals.cpp).
+// errorCode, errorLine and currentLine are stored with the other runtime globals.
+
 void recordRuntimeError(int code) {
   errorCode = code;
   errorLine = currentLine;
