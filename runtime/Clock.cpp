@@ -3,6 +3,15 @@
 
 #include <time.h>
 
+#include <cerrno>
+
+void ClockSource::sleepMillis(uint32_t milliseconds) {
+  timespec remaining{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  // A signal handler may interrupt the sleep; the rest of it is still owed.
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
+}
+
 ClockReading MonotonicClock::read() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -19,6 +19,8 @@ class ClockSource {
  public:
   virtual ~ClockSource() = default;
   virtual ClockReading read() = 0;
+  // Gives the processor away for the given milliseconds; a virtual clock just moves forward.
+  virtual void sleepMillis(uint32_t milliseconds);
 };
 
 // Readings from CLOCK_MONOTONIC.
@@ -32,6 +34,7 @@ class VirtualClock final : public ClockSource {
  public:
   explicit VirtualClock(int64_t stepMicroseconds = 100, ClockReading start = {1000, 0});
   ClockReading read() override;
+  void sleepMillis(uint32_t milliseconds) override { advance(int64_t{milliseconds} * 1000); }
   // Moves the clock forward without a read (a test's "time passes").
   void advance(int64_t microseconds);
   int64_t nowMicroseconds() const { return now; }

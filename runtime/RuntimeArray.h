@@ -39,7 +39,8 @@ class RuntimeArray {
   // becomes 0 or empty.
   void dimension(Number d0, Number d1 = 0, Number d2 = 0, Number d3 = 0) {
     const bool forceNewBlock = !(d0 >= 1);
-    const Number count = forceNewBlock ? 0.0 : std::trunc(d0 * std::max(d1, 1.0) * std::max(d2, 1.0) * std::max(d3, 1.0));
+    const Number count =
+        forceNewBlock ? 0.0 : std::trunc(d0 * std::max(d1, 1.0) * std::max(d2, 1.0) * std::max(d3, 1.0));
     if (!(count <= kLargestCount)) raiseRuntimeError(kAllocationError);  // also catches NaN
     const int32_t needed = (static_cast<int32_t>(count) & ~7) + 8;
 
@@ -93,19 +94,23 @@ class RuntimeArray {
   Element& at(int32_t i, int32_t j = 0, int32_t k = 0, int32_t l = 0) {
     if (size0 == 0) raiseRuntimeError(kNotDimensioned);
     if ((i | j | k | l) < 0 || elements == nullptr) raiseRuntimeError(kIndexOutOfRange);
-    if (i >= size0 || outside(j, size1) || outside(k, size2) || outside(l, size3))
-      raiseRuntimeError(kIndexOutOfRange);
+    if (i >= size0 || outside(j, size1) || outside(k, size2) || outside(l, size3)) raiseRuntimeError(kIndexOutOfRange);
     return elements[position(i, j, k, l)];
   }
 
   // Extent of dimension 0 ... 3; any other dimension number gives 0.
   Number bounds(Number dimensionNumber) const {
     switch (toInt32(dimensionNumber)) {
-      case 0: return size0;
-      case 1: return size1;
-      case 2: return size2;
-      case 3: return size3;
-      default: return 0;
+      case 0:
+        return size0;
+      case 1:
+        return size1;
+      case 2:
+        return size2;
+      case 3:
+        return size3;
+      default:
+        return 0;
     }
   }
 
@@ -117,8 +122,8 @@ class RuntimeArray {
       return;
     }
     dimension(source.size0, source.size1, source.size2, source.size3);
-    const int64_t count = static_cast<int64_t>(source.size0) * std::max(source.size1, 1) *
-                          std::max(source.size2, 1) * std::max(source.size3, 1);
+    const int64_t count = static_cast<int64_t>(source.size0) * std::max(source.size1, 1) * std::max(source.size2, 1) *
+                          std::max(source.size3, 1);
     for (int64_t n = 0; n < count && n < capacity; ++n) elements[n] = source.elements[n];
   }
 

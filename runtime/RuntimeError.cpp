@@ -10,20 +10,36 @@ RuntimeErrorHandler installedHandler = nullptr;
 
 }  // namespace
 
+Number errorCode = 0;
+Number errorLine = 0;
+Number currentLine = 0;
+
+void recordRuntimeError(int code) {
+  errorCode = code;
+  errorLine = currentLine;
+}
+
 void setRuntimeErrorHandler(RuntimeErrorHandler handler) { installedHandler = handler; }
 
 const char* describeRuntimeError(int code) {
   switch (code) {
-    case kNormalEnd: return "normal end";
-    case kChannelIoError: return "file channel input/output error";
-    case kAllocationError: return "out of memory or bad channel number";
-    case kNotDimensioned: return "array used before it was dimensioned";
-    case kIndexOutOfRange: return "array index out of range";
-    default: return "unknown error";
+    case kNormalEnd:
+      return "normal end";
+    case kChannelIoError:
+      return "file channel input/output error";
+    case kAllocationError:
+      return "out of memory or bad channel number";
+    case kNotDimensioned:
+      return "array used before it was dimensioned";
+    case kIndexOutOfRange:
+      return "array index out of range";
+    default:
+      return "unknown error";
   }
 }
 
 void raiseRuntimeError(int code) {
+  recordRuntimeError(code);
   if (installedHandler != nullptr) installedHandler(code);
   // No end sequence is installed (a tool or a test using the value layer alone): say what
   // happened and end the way the end sequence would, with status 0.

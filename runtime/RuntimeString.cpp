@@ -1,11 +1,12 @@
 // RuntimeString storage and growth, the text form of Numbers, and the mixed operators.
 #include "runtime/RuntimeString.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 #include "runtime/RuntimeError.h"
 
@@ -111,7 +112,14 @@ void RuntimeString::reserve(uint32_t n) {
 
 void RuntimeString::append(const char* text) {
   if (text == nullptr) text = kEmptyText;
-  const size_t added = std::strlen(text);
+  append(text, static_cast<uint32_t>(std::strlen(text)));
+}
+
+void RuntimeString::append(const char* text, uint32_t added) {
+  if (text == nullptr) {
+    text = kEmptyText;
+    added = 0;
+  }
   const uint64_t newLength = static_cast<uint64_t>(length) + added;
   if (newLength > kLargestRequest) raiseRuntimeError(kAllocationError);
   // Appending our own text: remember where it is relative to the buffer, which may move.
@@ -124,7 +132,7 @@ void RuntimeString::append(const char* text) {
   data[length] = '\0';
 }
 
-void RuntimeString::append(const RuntimeString& other) { append(other.cStr()); }
+void RuntimeString::append(const RuntimeString& other) { append(other.cStr(), static_cast<uint32_t>(other.length)); }
 
 char* RuntimeString::writableBuffer(uint32_t n) {
   reserve(n);
@@ -252,12 +260,12 @@ struct TextOrder {
 
 }  // namespace
 
-#define DEFINE_COMPARISONS(Left, Right, order)                          \
-  Number operator==(Left a, Right b) { return order.eq(); }             \
-  Number operator!=(Left a, Right b) { return order.ne(); }             \
-  Number operator<(Left a, Right b) { return order.lt(); }              \
-  Number operator>(Left a, Right b) { return order.gt(); }              \
-  Number operator<=(Left a, Right b) { return order.le(); }             \
+#define DEFINE_COMPARISONS(Left, Right, order)              \
+  Number operator==(Left a, Right b) { return order.eq(); } \
+  Number operator!=(Left a, Right b) { return order.ne(); } \
+  Number operator<(Left a, Right b) { return order.lt(); }  \
+  Number operator>(Left a, Right b) { return order.gt(); }  \
+  Number operator<=(Left a, Right b) { return order.le(); } \
   Number operator>=(Left a, Right b) { return order.ge(); }
 
 DEFINE_COMPARISONS(const RuntimeString&, const RuntimeString&, (TextOrder{compareText(a.cStr(), b.cStr())}))

@@ -29,8 +29,16 @@ class RuntimeString {
   void reserve(uint32_t n);
   void append(const char* text);
   void append(const RuntimeString& other);
-  RuntimeString& operator+=(const char* text) { append(text); return *this; }
-  RuntimeString& operator+=(const RuntimeString& other) { append(other); return *this; }
+  // Appends count bytes of text (which must not hold a NUL among them).
+  void append(const char* text, uint32_t count);
+  RuntimeString& operator+=(const char* text) {
+    append(text);
+    return *this;
+  }
+  RuntimeString& operator+=(const RuntimeString& other) {
+    append(other);
+    return *this;
+  }
 
   // Room for n characters that outside code writes directly; call syncLength afterwards.
   char* writableBuffer(uint32_t n);
@@ -84,12 +92,12 @@ int compareText(const char* a, const char* b);
 int compareTextWithNumber(const RuntimeString& text, Number value);
 
 // Comparison operators. Text with text compares bytes; text with a number compares numerically.
-#define RUNTIME_STRING_COMPARISONS(Left, Right)            \
-  Number operator==(Left a, Right b);                      \
-  Number operator!=(Left a, Right b);                      \
-  Number operator<(Left a, Right b);                       \
-  Number operator>(Left a, Right b);                       \
-  Number operator<=(Left a, Right b);                      \
+#define RUNTIME_STRING_COMPARISONS(Left, Right) \
+  Number operator==(Left a, Right b);           \
+  Number operator!=(Left a, Right b);           \
+  Number operator<(Left a, Right b);            \
+  Number operator>(Left a, Right b);            \
+  Number operator<=(Left a, Right b);           \
   Number operator>=(Left a, Right b);
 RUNTIME_STRING_COMPARISONS(const RuntimeString&, const RuntimeString&)
 RUNTIME_STRING_COMPARISONS(const RuntimeString&, const char*)

@@ -1,14 +1,13 @@
 // RuntimeArray dimensioning, storage order, redimensioning and the bounds rules that end the program.
-#include "runtime/RuntimeArray.h"
-
 #include <gtest/gtest.h>
+
+#include "runtime/RuntimeArray.h"
 
 namespace {
 
 // A bad access ends the process through the runtime error path; without start-up's handler the
 // value layer prints the code on standard error and exits with status 0, as the end sequence does.
-#define EXPECT_RUNTIME_ERROR(statement, code) \
-  EXPECT_EXIT(statement, testing::ExitedWithCode(0), "runtime error " #code)
+#define EXPECT_RUNTIME_ERROR(statement, code) EXPECT_EXIT(statement, testing::ExitedWithCode(0), "runtime error " #code)
 
 TEST(RuntimeArray, CapacityRoundsToEightAboveTheCount) {
   const struct {
@@ -120,7 +119,7 @@ TEST(RuntimeArrayDeathTest, UseBeforeDimensioningIsError8) {
 TEST(RuntimeArrayDeathTest, BadIndicesAreError9) {
   NumberArray a;
   a.dimension(25);
-  a.element(24) = 1;  // allowed
+  a.element(24) = 1;                       // allowed
   EXPECT_RUNTIME_ERROR(a.element(25), 9);  // storage exists, but beyond the extent
   EXPECT_RUNTIME_ERROR(a.element(-1), 9);
   EXPECT_RUNTIME_ERROR(a.element(0, 1), 9);  // unused dimension must be indexed 0

@@ -1,12 +1,12 @@
 // RuntimeString growth and ownership, the text form of Numbers, and the mixed operators.
-#include "runtime/RuntimeString.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
+
+#include "runtime/RuntimeString.h"
 
 namespace {
 
@@ -90,18 +90,16 @@ struct FormatCase {
 
 class FormatNumberTable : public testing::TestWithParam<FormatCase> {};
 
-TEST_P(FormatNumberTable, GivesTheTextForm) {
-  EXPECT_STREQ(formatNumber(GetParam().value).cStr(), GetParam().text);
-}
+TEST_P(FormatNumberTable, GivesTheTextForm) { EXPECT_STREQ(formatNumber(GetParam().value).cStr(), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FormatNumberTable,
-    testing::Values(FormatCase{0, "0"}, FormatCase{1, "1"}, FormatCase{-1, "-1"}, FormatCase{12, "12"},
-                    FormatCase{100, "100"}, FormatCase{999, "999"}, FormatCase{0.5, ".5"}, FormatCase{-0.5, "-.5"},
-                    FormatCase{0.1, ".1"}, FormatCase{1.25, "1.25"}, FormatCase{1.0 / 3.0, ".3333333333"},
-                    FormatCase{123456.789, "123456.789"}, FormatCase{9999999999.0, "9999999999"},
-                    FormatCase{10000000000.0, "1.000000000e+10"}, FormatCase{0.00001, "1.000000000e-05"},
-                    FormatCase{-0.25, "-.25"}));
+INSTANTIATE_TEST_SUITE_P(Table, FormatNumberTable,
+                         testing::Values(FormatCase{0, "0"}, FormatCase{1, "1"}, FormatCase{-1, "-1"},
+                                         FormatCase{12, "12"}, FormatCase{100, "100"}, FormatCase{999, "999"},
+                                         FormatCase{0.5, ".5"}, FormatCase{-0.5, "-.5"}, FormatCase{0.1, ".1"},
+                                         FormatCase{1.25, "1.25"}, FormatCase{1.0 / 3.0, ".3333333333"},
+                                         FormatCase{123456.789, "123456.789"}, FormatCase{9999999999.0, "9999999999"},
+                                         FormatCase{10000000000.0, "1.000000000e+10"},
+                                         FormatCase{0.00001, "1.000000000e-05"}, FormatCase{-0.25, "-.25"}));
 
 TEST(FormatNumber, ConstructionsFromNumbersAndIntegers) {
   EXPECT_STREQ(RuntimeString(Number{2.5}).cStr(), "2.5");

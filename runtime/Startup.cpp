@@ -1,0 +1,180 @@
+// Start-up, the runtime error handler and the end sequence.
+//
+// Every service has one creation step in startRuntime and one destruction step in endProgram, at
+// its place in the fixed order. A service that is not part of the build yet has a one-line note
+// at its place naming the step; adding the service means replacing that line.
+#include "runtime/Startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "files/FileResolver.h"
+#include "runtime/FrameCommands.h"
+#include "runtime/IsaacGenerator.h"
+#include "runtime/RuntimeError.h"
+#include "runtime/RuntimeGlobals.h"
+#include "runtime/Services.h"
+
+namespace {
+
+std::optional<uint32_t> randomSeedOverride;
+bool endSequenceStarted = false;
+int finalExitStatus = 0;
+
+// The end sequence proper. From an exit handler the process is already exiting, so the last
+// step (exit with status 0) is left to that exit.
+void runEndSequence(bool fromExitHandler);
+
+void endProgramAtExit() { runEndSequence(true); }
+
+// Installed as the runtime error handler: records the error and ends the program.
+[[noreturn]] void handleRuntimeError(int code) {
+  errorCode = code;
+  errorLine = currentLine;
+  // Nothing shows an error on screen; the desktop at least names it on standard error.
+  if (code != kNormalEnd) std::fprintf(stderr, "runtime error %d: %s\n", code, describeRuntimeError(code));
+  endProgram();
+}
+
+void changeToProgramDirectory() {
+  programDirectory = findProgramDirectory();
+  // An empty or unusable directory leaves the directory the program was started from.
+  [[maybe_unused]] const int changed = chdir(programDirectory.cStr());
+}
+
+void seedRandomGenerator() {
+  // The reading of the runtime clock would give (nearly) the same seed on every start; a seed
+  // that differs from run to run comes from the system instead, unless one has been fixed.
+  randomGenerator().seed(randomSeedOverride.value_or(freshRandomSeed()));
+}
+
+// Replaces the process with the console's menu program; returns only when none could be started.
+void startMenuProgram() {
+  struct Attempt {
+    const char* program;
+    const char* argumentZero;
+  };
+  static const Attempt kAttempts[] = {
+      {"gp2xmenu.pge", "gp2xmenu.gpe"},
+      {"gp2xmenu.pgu", "gp2xmenu.gpu"},
+      {"gp2xmenu", "gp2xmenu"},
+  };
+  std::fflush(nullptr);  // a replaced process loses whatever is still buffered
+  for (const Attempt& attempt : kAttempts) {
+    char* const arguments[] = {const_cast<char*>(attempt.argumentZero), nullptr};
+    execv(attempt.program, arguments);
+  }
+  if (chdir("/usr/gp2x") == 0) {
+    char* const arguments[] = {const_cast<char*>("gp2xmenu"), nullptr};
+    execv("gp2xmenu", arguments);
+  }
+}
+
+void runEndSequence(bool fromExitHandler) {
+  if (endSequenceStarted) return;
+  endSequenceStarted = true;
+
+  std::puts("end program");
+  std::fflush(stdout);
+
+  // Sound: free the music if it is loaded, and forget it.
+
+  if (startupConfig.debugMode != 0) {
+    std::puts("-End On Line");
+    std::printf("%.2g\n", errorCode);
+    std::printf("%.2g\n", errorLine - 1);
+    std::printf("%.2g\n", currentLine);
+    std::printf("%.2g\n", currentModule);
+  }
+
+  // Renderer: destroy the renderer (OpenGLRainbows) and clear the pointer.
+  // Buttons: close the InputDevice's device, delete it and clear the pointer.
+  // Sound: free every slot's sample, delete SoundSlots and clear the pointer.
+  // Sound: close the mixer, delete the AudioDevice and clear the pointer.
+  // Network: shut the NetService down (worker stopped and joined first), delete it, clear the pointer.
+
+  for (FileResolver*& resolver : fileResolvers) {
+    if (resolver == nullptr) continue;
+    resolver->deletePendingTempFile();
+    delete resolver;
+    resolver = nullptr;
+  }
+
+  changeToProgramDirectory();
+  startMenuProgram();
+  if (!fromExitHandler) std::exit(finalExitStatus);
+}
+
+}  // namespace
+
+void setRandomSeedOverride(uint32_t value) { randomSeedOverride = value; }
+
+RuntimeString programDirectoryFromPath(const char* resolvedPath) {
+  RuntimeString directory(resolvedPath);
+  for (int32_t position = directory.size() - 1; position >= 1; --position) {
+    const char c = directory.cStr()[position];
+    if (c == '/' || c == '\\') {
+      directory.truncateAt(position);
+      break;
+    }
+  }
+  return directory;
+}
+
+RuntimeString findProgramDirectory() {
+  const char* startedAs = std::getenv("_");
+  if (startedAs == nullptr) return RuntimeString();
+  char* resolved = realpath(startedAs, nullptr);
+  if (resolved == nullptr) return RuntimeString();
+  RuntimeString directory = programDirectoryFromPath(resolved);
+  std::free(resolved);
+  return directory;
+}
+
+void startRuntime(void* windowHandle, int reserved, const char* commandLineText, int reserved2, const char* title) {
+  (void)windowHandle, (void)reserved, (void)commandLineText, (void)reserved2;
+  std::atexit(endProgramAtExit);
+  setRuntimeErrorHandler(handleRuntimeError);
+
+  // Renderer: create OpenGLRainbows and initDisplay(window, requestedWidth, requestedHeight, 0,
+  // frameRate, rendererOptionWord); if the display cannot start, endStartupEarly("...").
+  windowTitle = title;
+  // Buttons: create the InputDevice.
+  // Sound: create the AudioDevice (a failed open leaves it marked not opened; start-up goes on).
+  // Sound: create SoundSlots (256 empty sample slots).
+  // Network: create the NetService.
+  // 3D: create Rainbows3D bound to the renderer.
+  seedRandomGenerator();
+  // Renderer: displayFlag = (displayFlagOption != 0).
+  // Buttons: openGpio on the InputDevice (with 0, the window handle and inputOption != 0).
+  // Fonts: select font slot 0 as the current font.
+  changeToProgramDirectory();
+  for (FileResolver*& resolver : fileResolvers) {
+    resolver = new FileResolver;
+    resolver->setPackPath(programDirectory.cStr());
+  }
+  // Renderer: clear the background (cmdClearBackground).
+  resetFrameClocks();
+  // Renderer: presentFrame() once, then setViewport(0, 0, 0, 0) for the full screen.
+  // Renderer: read the screen size.
+  // Fonts: load font slot 0 from "" (installs the built-in font), then from "smalfont.bmp".
+  // Fonts: print "Loading..." centred with the font's character size, then cmdPresentFrame().
+  resetFrameClocks();
+  std::puts("Init OK");
+}
+
+void endProgram() {
+  runEndSequence(false);
+  // Entered again while the end sequence runs (a runtime error in one of its steps): leave now.
+  std::fflush(nullptr);
+  std::_Exit(finalExitStatus);
+}
+
+void endStartupEarly(const char* reason) {
+  std::fprintf(stderr, "start-up failed: %s\n", reason);
+  finalExitStatus = 1;
+  endProgram();
+}

@@ -1,0 +1,36 @@
+// Start-up and the end sequence of the runtime.
+//
+// startRuntime creates the process-wide services in their fixed order and installs the runtime
+// error path; endProgram tears them down again, writes "end program" and hands the console back to
+// its menu program (or exits with status 0 when none can be started). The process entry and the
+// game's configuration hook are in runtime/EngineMain.h. Only these two files create and destroy
+// the services.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/RuntimeString.h"
+
+// The start-up sequence: services in their fixed order, the random seed, the program directory,
+// the first frame and "Init OK" on standard output. Reads startupConfig.
+void startRuntime(void* windowHandle, int reserved, const char* commandLineText, int reserved2, const char* title);
+
+// The end sequence: "end program", the services torn down, then the console's menu program, or
+// exit status 0. Runs at most once per process; never returns.
+[[noreturn]] void endProgram();
+
+// Ends start-up that cannot go on (the display cannot be started): a line on standard error,
+// then the end sequence, finishing with exit status 1 rather than 0 when no menu program starts.
+[[noreturn]] void endStartupEarly(const char* reason);
+
+// Makes start-up seed the random generator with value instead of a fresh seed (the headless
+// harness, tests). Call before startRuntime.
+void setRandomSeedOverride(uint32_t value);
+
+// The program directory derived from a resolved program path: cut at the last '/' or '\\' at
+// position 1 or later; a path whose only separator is its first character stays whole.
+RuntimeString programDirectoryFromPath(const char* resolvedPath);
+
+// The program directory of this process: the environment variable "_" resolved to an absolute
+// path and cut as above; empty when it is unset or cannot be resolved.
+RuntimeString findProgramDirectory();
