@@ -11,9 +11,13 @@
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Matrix4.h"
 #include "gfx3d/ModelFile.h"
+#include "gfx3d/RasterizerHooks.h"
+#include "gfx3d/Scene.h"
 #include "gfx3d/WorldFile.h"
 
-Rainbows3D::Rainbows3D(OpenGLRainbows* renderer) : slots(kObjectSlotCount), renderer(renderer) {}
+Rainbows3D::Rainbows3D(OpenGLRainbows* renderer) : slots(kObjectSlotCount), renderer(renderer) {
+  connectRasterizerHooks();
+}
 
 Rainbows3D::~Rainbows3D() {
   for (ObjectSlot& s : slots) emptySlot(s);
@@ -75,10 +79,10 @@ bool Rainbows3D::loadWorld(const char* path, const WorldDescription& world, Obje
   target.isWorld = true;
   target.textures.assign(world.textures.size(), 0);
   for (size_t i = 0; i < world.textures.size(); ++i) {
-    if (world.textures[i].empty() || textureFileLoader == nullptr) continue;
+    if (world.textures[i].empty()) continue;
     char resolved[kResolvedPathSize];
     std::snprintf(resolved, sizeof resolved, "%s%s", world.baseDirectory.c_str(), world.textures[i].c_str());
-    if (resolveFileName(resolved, resolved)) target.textures[i] = textureFileLoader(resolved);
+    if (resolveFileName(resolved, resolved)) target.textures[i] = textureFromPictureFile(resolved);
   }
   target.meshes.clear();
   for (const WorldDescription::Object& object : world.objects) {

@@ -73,10 +73,6 @@ class Rainbows3D {
   // Pops every level above 0.
   void popAllTransforms();
 
-  // Turns a picture file into a rasterizer texture name (0 when it cannot be loaded). Installed by
-  // the sprite-texture code; null leaves world files without textures.
-  uint32_t (*textureFileLoader)(const char* path) = nullptr;
-
   std::vector<ObjectSlot> slots;
   TransformLevel levels[kTransformLevels];
   int32_t level = 0;
@@ -108,4 +104,5 @@ class Rainbows3D {
   // with the single-texture path either way.
   bool hasMultitexture = false;
   bool hasFragmentProgram = false;
+  bool extensionsProbed = false;
 };

@@ -145,6 +145,10 @@ float projectionTan(float x) {
 
 void beginScene(Rainbows3D& state, float nearPlane, float farPlane, float fov) {
   if (!prepareGlDrawing()) return;
+  if (!state.extensionsProbed) {
+    probeExtensions(state);
+    state.extensionsProbed = true;
+  }
   state.sceneThisFrame = true;
   glClear(GL_DEPTH_BUFFER_BIT);
   // The culling cone uses the true tangent: never narrower than the projection's own.
@@ -344,19 +348,17 @@ void setLight(Rainbows3D& state, int32_t index, uint32_t colour, const float pos
   }
 }
 
-uint32_t spriteTexture(int32_t n) {
-  const SpritePixels sprite = spritePixels(n);
-  if (sprite.pixels == nullptr || sprite.width <= 0 || sprite.height <= 0) return 0;
-  if (const uint32_t existing = spriteTextureName(n); existing != 0) return existing;
+uint32_t textureFromPixels(const uint16_t* pixels, int32_t width, int32_t height) {
+  if (pixels == nullptr || width <= 0 || height <= 0 || !prepareGlDrawing()) return 0;
   // Texel row 0 is handed to GL last, so that t = 0 is the picture's bottom edge: the drawing
   // commands put t = 0 at the bottom of what they draw.
   std::vector<uint16_t> texels(static_cast<size_t>(kTextureSize) * kTextureSize);
   int64_t rowSum = 0;
-  for (int32_t i = 0; i < kTextureSize; ++i, rowSum += sprite.height) {
-    const uint16_t* source = sprite.pixels + static_cast<size_t>(rowSum / kTextureSize) * sprite.width;
+  for (int32_t i = 0; i < kTextureSize; ++i, rowSum += height) {
+    const uint16_t* source = pixels + static_cast<size_t>(rowSum / kTextureSize) * static_cast<size_t>(width);
     uint16_t* target = &texels[static_cast<size_t>(kTextureSize - 1 - i) * kTextureSize];
     int64_t columnSum = 0;
-    for (int32_t j = 0; j < kTextureSize; ++j, columnSum += sprite.width) target[j] = source[columnSum / kTextureSize];
+    for (int32_t j = 0; j < kTextureSize; ++j, columnSum += width) target[j] = source[columnSum / kTextureSize];
   }
   GLuint name = 0;
   glGenTextures(1, &name);
@@ -365,7 +367,25 @@ uint32_t spriteTexture(int32_t n) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTextureSize, kTextureSize, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, texels.data());
-  setSpriteTextureName(n, name);
+  return name;
+}
+
+uint32_t textureFromPictureFile(const char* path) {
+  uint32_t name = 0;
+  withPictureFile(
+      path,
+      [](const SpritePixels& picture, void* out) {
+        *static_cast<uint32_t*>(out) = textureFromPixels(picture.pixels, picture.width, picture.height);
+      },
+      &name);
+  return name;
+}
+
+uint32_t spriteTexture(int32_t n) {
+  if (const uint32_t existing = spriteTextureName(n); existing != 0) return existing;
+  const SpritePixels sprite = spritePixels(n);
+  const uint32_t name = textureFromPixels(sprite.pixels, sprite.width, sprite.height);
+  if (name != 0) setSpriteTextureName(n, name);
   return name;
 }
 

@@ -34,6 +34,11 @@ void bindTextures(Rainbows3D& state, int32_t a, int32_t b, const std::vector<uin
 // The texture of sprite slot n (created from its pixels when it has none yet); 0 without pixels.
 uint32_t spriteTexture(int32_t n);
 
+// A 256 x 256 nearest-neighbour texture of the pixels; its name (0 without pixels or rasterizer).
+uint32_t textureFromPixels(const uint16_t* pixels, int32_t width, int32_t height);
+// A texture of a picture file (BMP, then PNG, key colour 0x8000FF); 0 when it cannot be loaded.
+uint32_t textureFromPictureFile(const char* path);
+
 void drawLine3D(Rainbows3D& state, const float from[3], const float to[3], float width, uint32_t colour);
 void drawPoint3D(Rainbows3D& state, const float at[3], float size, uint32_t colour);
 void drawAxes(Rainbows3D& state, float x, float y, float z);

@@ -1,6 +1,7 @@
 // The frame command and the timing commands.
 #include "runtime/FrameCommands.h"
 
+#include "gfx3d/SceneCommands.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Services.h"
@@ -33,6 +34,7 @@ void cmdPresentFrame() {
 
   // Buttons: read the button state (refreshes the joystick view).
   // 3D: clear the scene's per-frame flag.
+  resetScene3DFrameFlag();
   // Renderer: presentFrame() shows and restores the BackBuffer and paces; a result of 0 would
   // end the program with raiseRuntimeError(kNormalEnd).
 
@@ -41,6 +43,7 @@ void cmdPresentFrame() {
   // Renderer: draw ScreenSlot 0 (the background) at the origin.
   // Renderer: reset the viewport to the full screen.
   // 3D: stored texture mode 0, as cmdSetTextureMode(0).
+  cmdSetTextureMode(0);
 }
 
 Number cmdMillis() { return clockMillis() - frameTiming.clockOrigin; }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "files/FileResolver.h"
+#include "gfx3d/Rainbows3D.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
@@ -147,6 +148,8 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   // Sound: create SoundSlots (256 empty sample slots).
   // Network: create the NetService.
   // 3D: create Rainbows3D bound to the renderer.
+  rainbows3D = new Rainbows3D(renderer);
+  rainbows3D->debugMode = startupConfig.debugMode != 0;
   seedRandomGenerator();
   // Renderer: displayFlag = (displayFlagOption != 0).
   // Buttons: openGpio on the InputDevice (with 0, the window handle and inputOption != 0).
