@@ -10,6 +10,7 @@
 #include "gfx2d/PrimitiveCommands.h"
 #include "gfx3d/ModelFile.h"
 #include "gfx3d/ObjectCommands.h"
+#include "gfx3d/RendererAccess.h"
 #include "gfx3d/Scene.h"
 #include "gfx3d/SceneCommands.h"
 #include "gfx3d/Text3D.h"
@@ -304,4 +305,43 @@ TEST_F(SceneState, EffectModeThreeDrawsNothing) {
   cmdDrawObjectFrame(2, 0);
   finishGlDrawing();
   EXPECT_NE(pixelAt(160, 120), 0);
+}
+
+TEST_F(SceneState, WorldFileTexturesComeFromItsPictures) {
+  TempDirectory dir;
+  makeSprite(6, 8, 8, [](int32_t x, int32_t) { return static_cast<uint16_t>(x < 4 ? 0xF800 : 0x001F); });
+  ASSERT_TRUE(writeBmp(renderer->sprites[6], dir.file("wall.bmp").c_str()));
+  const std::string text = "DDDA 1.0 0 1 255 255 255 3 0 0 1 0 2 0 1 3 0 0 0 1 0 0 0 1 0";
+  dir.write("tri.txt", text);
+  dir.write("room.ddw", ";DDW\n[textures]\ncount=2\n1=wall.bmp\n2=missing.bmp\n[objects]\ncount=1\n1=tri.txt\n1ta=1\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(cmdLoadObject(dir.file("room.ddw").c_str(), 8), 1);
+  testing::internal::GetCapturedStdout();
+  const ObjectSlot& slot = *rainbows3D->slot(8);
+  ASSERT_EQ(slot.textures.size(), 2u);
+  EXPECT_TRUE(glIsTexture(slot.textures[0]));
+  EXPECT_EQ(slot.textures[1], 0u);
+  // Drawing the world binds its own texture and gives the previous pair back afterwards.
+  cmdSetTexture3D(-1, -1);
+  cmdSetCamera(0, 0, 5, 0, 0, 0);
+  cmdDrawObjectFrame(8, 0);
+  int32_t a = 0, b = 0;
+  currentTexturePair(a, b);
+  EXPECT_EQ(a, -1);
+  // Emptying the slot deletes its textures.
+  const uint32_t name = slot.textures[0];
+  cmdStartObject(8);
+  EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(SceneState, DebugModeDrawsTheRayOfAMissedQuery) {
+  rainbows3D->debugMode = true;
+  cmdFillRect(0, 0, 319, 239, 0);
+  cmdBeginScene3D(1, 100, 60);
+  cmdSetCamera(0, 0, 10, 0, 0, 0);
+  EXPECT_EQ(cmdCollideRay(0, 0, -3, 0, 0, 1, 0, 0), 0);  // empty slot: a red line to the right
+  finishGlDrawing();
+  EXPECT_EQ(pixelAt(200, 120), 0xF800);
+  EXPECT_EQ(pixelAt(60, 120), 0);  // starts at x = -3, near screen x 98
+  EXPECT_EQ(pixelAt(200, 60), 0);
 }
