@@ -51,10 +51,16 @@ void setUpOnce() {
   cmdEndObject();
 }
 
+// Also draws a point and a line once: the rasterizer compiles its code for a new kind of drawing on
+// first use, which would otherwise land in the first iteration.
 void beginFrame() {
   cmdBeginScene3D(0.5, 50, 60);
   cmdSetCamera(0, 0, 3.2, 0, 0, 0);
   cmdSetLight(0, 0xFFFFFF, 0, 0, 0, -0.3, -0.5, -1, 180);
+  cmdDrawPoint3D(0, 0, 0, 1, 0xFF);
+  cmdFillRect(0, 0, 0, 0, 0xFFFFFF);
+  cmdDrawPoint3D(0, 0, 0, 1, 0xFF);
+  finishGlDrawing();
 }
 
 void DrawObject_ours(benchmark::State& state) {
@@ -138,6 +144,14 @@ void Handover_finish(benchmark::State& state) {
 
 BENCHMARK(DrawObject_ours)->Name("DrawObject10k/ours")->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(DrawObject_osmesa)->Name("DrawObject10k/osmesa")->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Handover_both_ways)->Name("Handover/both_ways")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Handover_upload)->Name("Handover/upload_2d_to_3d")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Handover_finish)->Name("Handover/finish_3d_to_2d")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Handover_both_ways)->Name("Handover/both_ways")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(Handover_upload)
+    ->Name("Handover/upload_2d_to_3d")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
+BENCHMARK(Handover_finish)
+    ->Name("Handover/finish_3d_to_2d")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
