@@ -345,3 +345,22 @@ TEST_F(SceneState, DebugModeDrawsTheRayOfAMissedQuery) {
   EXPECT_EQ(pixelAt(60, 120), 0);  // starts at x = -3, near screen x 98
   EXPECT_EQ(pixelAt(200, 60), 0);
 }
+
+TEST_F(SceneState, CameraFacingSpriteStandsOnItsPointAndRestoresState) {
+  makeSprite(9, 16, 16, [](int32_t, int32_t y) { return static_cast<uint16_t>(y < 8 ? 0xF800 : 0x07E0); });
+  cmdFillRect(0, 0, 319, 239, 0);
+  cmdBeginScene3D(1, 100, 60);
+  cmdSetCamera(0, 0, 10, 0, 0, 0);
+  cmdSetTexture3D(-1, -1);
+  // Half width 16 / 4 * 0.1 = 0.4, height 16 / 2 * 0.1 = 0.8: about 17 x 17 pixels above the centre.
+  cmdDrawSprite3D(9, 0, 0, 0, 0.1);
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  int32_t a = 0, b = 0;
+  currentTexturePair(a, b);
+  EXPECT_EQ(a, -1);
+  finishGlDrawing();
+  EXPECT_EQ(pixelAt(160, 106), 0xF800);  // the picture's top half at the top
+  EXPECT_EQ(pixelAt(160, 117), 0x07E0);  // its bottom half just above the point
+  EXPECT_EQ(pixelAt(160, 123), 0);       // nothing below the point
+  EXPECT_EQ(pixelAt(172, 110), 0);       // nor beside the quad
+}
