@@ -16,6 +16,7 @@
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RendererCommands.h"
+#include "gfx3d/Rainbows3D.h"
 #include "net/NetService.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
@@ -163,6 +164,8 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   // Sound: create SoundSlots (256 empty sample slots).
   netService = new NetService;
   // 3D: create Rainbows3D bound to the renderer.
+  rainbows3D = new Rainbows3D(renderer);
+  rainbows3D->debugMode = startupConfig.debugMode != 0;
   seedRandomGenerator();
   renderer->displayFlag = startupConfig.displayFlagOption != 0 ? 1 : 0;
   inputDevice->openGpio();
