@@ -17,6 +17,7 @@
 #include "runtime/RuntimeError.h"
 #include "runtime/RuntimeGlobals.h"
 #include "runtime/Services.h"
+#include "sound/SoundServices.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void runEndSequence(bool fromExitHandler) {
   std::puts("end program");
   std::fflush(stdout);
 
-  // Sound: free the music if it is loaded, and forget it.
+  freeMusic();
 
   if (startupConfig.debugMode != 0) {
     std::puts("-End On Line");
@@ -92,8 +93,8 @@ void runEndSequence(bool fromExitHandler) {
 
   // Renderer: destroy the renderer (OpenGLRainbows) and clear the pointer.
   // Buttons: close the InputDevice's device, delete it and clear the pointer.
-  // Sound: free every slot's sample, delete SoundSlots and clear the pointer.
-  // Sound: close the mixer, delete the AudioDevice and clear the pointer.
+  destroySoundSlots();
+  destroyAudioDevice();
   // Network: shut the NetService down (worker stopped and joined first), delete it, clear the pointer.
 
   for (FileResolver*& resolver : fileResolvers) {
@@ -143,8 +144,8 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   // frameRate, rendererOptionWord); if the display cannot start, endStartupEarly("...").
   windowTitle = title;
   // Buttons: create the InputDevice.
-  // Sound: create the AudioDevice (a failed open leaves it marked not opened; start-up goes on).
-  // Sound: create SoundSlots (256 empty sample slots).
+  createAudioDevice();
+  createSoundSlots();
   // Network: create the NetService.
   // 3D: create Rainbows3D bound to the renderer.
   seedRandomGenerator();

@@ -7,8 +7,8 @@
 // stop at the end of the data, so they end after at most size / 4 steps.
 // Failure: a header that cannot be found where SDL_mixer would look, or that declares values
 // outside the limits, refuses the file.
-// Trust: none; the data is whatever was on disk. Where SDL_mixer's walk over chunks could differ
-// from ours (pad bytes after odd-sized chunks), both walks are checked.
+// Trust: none; the data is whatever was on disk. The walks follow SDL_mixer's own; for WAVE, where
+// a walk with or without pad bytes after odd-sized chunks could apply, both are checked.
 #include "sound/SampleFileCheck.h"
 
 #include <cstring>
@@ -93,33 +93,37 @@ uint32_t extendedRate(const uint8_t* p) {
   return static_cast<uint32_t>(mantissa >> (63 - exponent));
 }
 
-// FORM files: "AIFF" with "COMM" (channels big-endian 16-bit at +0, extended rate at +8) or "8SVX"
-// (mono) with "VHDR" (rate big-endian 16-bit at +12). Every such chunk on either walk is checked.
+// FORM files: "AIFF" needs "COMM" (channels big-endian 16-bit at +0, extended rate at +8) and
+// "SSND"; "8SVX" (mono) needs "VHDR" (rate big-endian 16-bit at +12) and "BODY". SDL_mixer walks
+// the chunks (odd lengths padded) until it has both, and never stops if a chunk points past the end
+// before that, so both must be reached with every chunk on the way inside the data.
 bool iffAcceptable(const ByteView& view) {
   const bool aiff = view.tagAt(8, "AIFF");
   if (!aiff && !view.tagAt(8, "8SVX")) return false;
   const char* headerTag = aiff ? "COMM" : "VHDR";
-  bool found = false;
-  for (bool padded : {false, true}) {
-    for (size_t at = 12; at != 0 && view.has(at, 8);) {
-      uint32_t length = 0;
-      view.be32(at + 4, length);
-      if (view.tagAt(at, headerTag)) {
-        uint32_t channels = 1, rate = 0;
-        if (aiff) {
-          if (!view.be16(at + 8, channels) || !view.has(at + 16, 10)) return false;
-          rate = extendedRate(view.at(at + 16));
-        } else if (!view.be16(at + 20, rate)) {
-          return false;
-        }
-        if (!withinLimits(channels, rate)) return false;
-        found = true;
+  const char* dataTag = aiff ? "SSND" : "BODY";
+  bool header = false, data = false;
+  for (size_t at = 12; view.has(at, 8);) {
+    uint32_t length = 0;
+    view.be32(at + 4, length);
+    if (length == 0) return false;  // SDL_mixer gives up here
+    if (view.tagAt(at, headerTag)) {
+      uint32_t channels = 1, rate = 0;
+      if (aiff) {
+        if (!view.be16(at + 8, channels) || !view.has(at + 16, 10)) return false;
+        rate = extendedRate(view.at(at + 16));
+      } else if (!view.be16(at + 20, rate)) {
+        return false;
       }
-      if (length == 0) break;
-      at = nextChunk(view, at + 8, length, padded);
+      if (!withinLimits(channels, rate)) return false;
+      header = true;
     }
+    if (view.tagAt(at, dataTag)) data = true;
+    if (header && data) return true;
+    at = nextChunk(view, at + 8, length, true);
+    if (at == 0) return false;
   }
-  return found;
+  return false;
 }
 
 // Creative VOC: "Creative Voice File" 0x1A, the header size (little-endian 16-bit at 20), then

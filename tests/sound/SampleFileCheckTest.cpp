@@ -2,6 +2,7 @@
 // headers SDL's converter cannot take leave the slot empty instead of crashing the process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "sound/SampleFileCheck.h"
@@ -38,6 +39,25 @@ Bytes withHugeList() {
   return b;
 }
 
+// A FORM file with an extra chunk (declared length, then content bytes) before its first chunk.
+Bytes withChunkFirst(const Bytes& form, uint32_t length, size_t contentBytes) {
+  Bytes b;
+  for (size_t i = 0; i < 12; ++i) b.push_back(form[i]);
+  samplefiles::tag(b, "NAME");
+  samplefiles::be(b, length, 4);
+  for (size_t i = 0; i < contentBytes; ++i) b.push_back('n');
+  for (size_t i = 12; i < form.size(); ++i) b.push_back(form[i]);
+  samplefiles::patchBe32(b, 4, static_cast<uint32_t>(b.size() - 8));
+  return b;
+}
+
+// A FORM file cut just before its chunk with the given tag.
+Bytes cutBefore(const Bytes& form, const char* tag) {
+  for (size_t at = 12; at + 4 <= form.size(); ++at)
+    if (std::equal(tag, tag + 4, form.begin() + static_cast<std::ptrdiff_t>(at))) return truncated(form, at);
+  return form;
+}
+
 std::vector<GateCase> gateCases() {
   using namespace samplefiles;
   return {
@@ -66,10 +86,20 @@ std::vector<GateCase> gateCases() {
       {"AiffRate100", aiff(1, 100), false, false},
       {"AiffRateHuge", aiff(1, 100000000), false, false},
       {"AiffCutInCommon", truncated(aiff(1, 8000), 30), false, false},
+      // SDL_mixer walks AIFF chunks until it has both "COMM" and "SSND": an odd chunk with its pad
+      // byte loads, a chunk pointing past the end or a missing "SSND" would never end the walk.
+      {"AiffOddChunkPadded", withChunkFirst(aiff(1, 8000), 3, 4), true, true},
+      {"AiffOddChunkUnpadded", withChunkFirst(aiff(1, 8000), 3, 3), false, false},
+      {"AiffChunkPastTheEnd", withChunkFirst(aiff(1, 8000), 0x10000000, 4), false, false},
+      {"AiffChunkWrapsBack", withChunkFirst(aiff(1, 8000), 0xFFFFFFF8u, 4), false, false},
+      {"AiffEmptyChunk", withChunkFirst(aiff(1, 8000), 0, 0), false, false},
+      {"AiffWithoutSoundData", cutBefore(aiff(1, 8000), "SSND"), false, false},
       {"EightSvx8000", eightSvx(8000), true, true},
       {"EightSvx65535", eightSvx(65535), true, true},
       {"EightSvxRate0", eightSvx(0), false, false},
       {"EightSvxRate100", eightSvx(100), false, false},
+      {"EightSvxChunkPastTheEnd", withChunkFirst(eightSvx(8000), 0xFFFFFFF0u, 4), false, false},
+      {"EightSvxWithoutBody", cutBefore(eightSvx(8000), "BODY"), false, false},
       {"VocSlowConstant", vocTimeConstant(6), true, true},
       {"Voc8000", vocTimeConstant(131), true, true},
       {"VocFastestConstant", vocTimeConstant(255), true, true},
