@@ -7,12 +7,11 @@
 // stop at the end of the data, so they end after at most size / 4 steps.
 // Failure: a header that cannot be found where SDL_mixer would look, or that declares values
 // outside the limits, refuses the file.
-// Trust: none; the data is whatever was on disk. The walks follow SDL_mixer's own; for WAVE, where
-// a walk with or without pad bytes after odd-sized chunks could apply, both are checked.
+// Trust: none; the data is whatever was on disk. The chunk walks follow SDL's and SDL_mixer's own
+// (WAVE without pad bytes after odd-sized chunks, AIFF and 8SVX with them).
 #include "sound/SampleFileCheck.h"
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -52,7 +51,8 @@ bool withinLimits(uint32_t channels, uint32_t rate) {
   return channels >= 1 && channels <= kMaxSampleChannels && rate >= kMinSampleRate && rate <= kMaxSampleRate;
 }
 
-// Offset of the next chunk after one whose data starts at dataAt with length bytes; 0 past the end.
+// Offset of the next chunk after one whose data starts at dataAt with length bytes (and a pad byte
+// after an odd length when padded); 0 when the chunk runs past the end.
 size_t nextChunk(const ByteView& view, size_t dataAt, uint32_t length, bool padded) {
   size_t next = dataAt;
   if (length > view.length() - next) return 0;
@@ -62,25 +62,26 @@ size_t nextChunk(const ByteView& view, size_t dataAt, uint32_t length, bool padd
 }
 
 // WAVE: after "RIFF" size "WAVE", chunks "fact", "LIST", "bext" and "JUNK" may come first; the next
-// chunk must be "fmt " (channels at +2, rate at +4, little-endian).
+// chunk must be "fmt " (channels at +2, rate at +4, little-endian); then chunks up to "data". SDL
+// reads each of these whole, without pad bytes between them, and fails on one that runs past the
+// end, so such a file is refused here before SDL allocates what its header claims.
 bool waveAcceptable(const ByteView& view) {
   if (!view.tagAt(8, "WAVE")) return false;
-  bool found = false;
-  for (bool padded : {false, true}) {
-    size_t at = 12;
-    while (view.tagAt(at, "fact") || view.tagAt(at, "LIST") || view.tagAt(at, "bext") || view.tagAt(at, "JUNK")) {
-      uint32_t length = 0;
-      if (!view.le32(at + 4, length)) return false;
-      at = nextChunk(view, at + 8, length, padded);
-      if (at == 0) return false;
-    }
-    if (!view.tagAt(at, "fmt ")) continue;
-    uint32_t channels = 0, rate = 0;
-    if (!view.le16(at + 10, channels) || !view.le32(at + 12, rate)) return false;
-    if (!withinLimits(channels, rate)) return false;
-    found = true;
-  }
-  return found;
+  size_t at = 12;
+  auto skipChunk = [&] {
+    uint32_t length = 0;
+    if (!view.le32(at + 4, length)) return false;
+    at = nextChunk(view, at + 8, length, false);
+    return at != 0;
+  };
+  while (view.tagAt(at, "fact") || view.tagAt(at, "LIST") || view.tagAt(at, "bext") || view.tagAt(at, "JUNK"))
+    if (!skipChunk()) return false;
+  if (!view.tagAt(at, "fmt ")) return false;
+  uint32_t channels = 0, rate = 0;
+  if (!view.le16(at + 10, channels) || !view.le32(at + 12, rate) || !withinLimits(channels, rate)) return false;
+  while (!view.tagAt(at, "data"))
+    if (!skipChunk()) return false;
+  return skipChunk();
 }
 
 // The rate of an AIFF "COMM" chunk: an 80-bit IEEE extended number. Rates below 1 or too large for

@@ -21,10 +21,21 @@ struct GateCase {
   bool loads;  // SDL_mixer makes a sample of it once accepted
 };
 
-// A WAVE whose odd-sized "LIST" chunk has no pad byte, so that only an unpadded walk finds "fmt ".
+// A WAVE whose odd-sized "LIST" chunk has no pad byte after it, as SDL reads them.
 Bytes waveWithUnpaddedList(uint32_t channels, uint32_t rate) {
   Bytes b = samplefiles::waveFile(channels, rate, 1);
   b.erase(b.begin() + 21);
+  return b;
+}
+
+// A WAVE whose "fmt " or "data" chunk claims more bytes than the file holds.
+Bytes waveWithLongChunk(const char* tag) {
+  Bytes b = samplefiles::waveFile(1, 8000);
+  for (size_t at = 12; at + 8 <= b.size(); ++at)
+    if (std::equal(tag, tag + 4, b.begin() + static_cast<std::ptrdiff_t>(at))) {
+      b[at + 7] = 0x7F;
+      break;
+    }
   return b;
 }
 
@@ -74,8 +85,12 @@ std::vector<GateCase> gateCases() {
       {"WaveRateJustTooHigh", waveFile(1, 384001), false, false},
       {"WaveRateHuge", waveFile(2, 4000000000u), false, false},
       {"WaveListBeforeFormat", waveFile(2, 22050, 4), true, true},
-      {"WaveOddListPadded", waveFile(2, 22050, 3), true, false},
+      // SDL reads WAVE chunks without pad bytes, and each one whole.
+      {"WaveOddListUnpadded", waveWithUnpaddedList(2, 22050), true, true},
       {"WaveOddListUnpaddedBadFormat", waveWithUnpaddedList(0, 22050), false, false},
+      {"WaveOddListPadded", waveFile(2, 22050, 3), false, false},
+      {"WaveFormatPastTheEnd", waveWithLongChunk("fmt "), false, false},
+      {"WaveDataPastTheEnd", waveWithLongChunk("data"), false, false},
       {"WaveListRunsPastTheEnd", withHugeList(), false, false},
       {"WaveCutInRate", truncated(waveFile(1, 8000), 26), false, false},
       {"WaveCutAfterMagic", truncated(waveFile(1, 8000), 4), false, false},

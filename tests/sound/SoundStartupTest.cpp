@@ -7,6 +7,13 @@
 
 namespace {
 
+// Runs the probe on the given SDL audio driver; env(1) sets it over whatever this process holds.
+ChildResult runProbe(const std::string& driver, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"SDL_AUDIODRIVER=" + driver, SOUND_PROBE};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return runChild("/usr/bin/env", command);
+}
+
 TEST(SoundStartup, StartUpCreatesAndTheEndSequenceFreesTheSoundServices) {
   soundtest::ScratchDirectory scratch;
   const std::string sample = scratch.file("beep.wav");
@@ -14,7 +21,7 @@ TEST(SoundStartup, StartUpCreatesAndTheEndSequenceFreesTheSoundServices) {
   ASSERT_TRUE(wave::writeWave(sample, wave::sineTone(880, 0.2)));
   ASSERT_TRUE(wave::writeWave(music, wave::arpeggioLoop(0.5)));
 
-  const ChildResult child = runChild(SOUND_PROBE, {sample, music}, {"SDL_AUDIODRIVER=dummy"});
+  const ChildResult child = runProbe("dummy", {sample, music});
   EXPECT_EQ(child.out,
             "Init OK\n"
             "mixer opened 1, slot table 1\n"
@@ -26,7 +33,7 @@ TEST(SoundStartup, StartUpCreatesAndTheEndSequenceFreesTheSoundServices) {
 }
 
 TEST(SoundStartup, StartUpGoesOnWithoutASoundDevice) {
-  const ChildResult child = runChild(SOUND_PROBE, {"missing.wav", "missing.ogg"}, {"SDL_AUDIODRIVER=no-such-driver"});
+  const ChildResult child = runProbe("no-such-driver", {"missing.wav", "missing.ogg"});
   // Between these, the file lookup reports the missing sample in its own words.
   EXPECT_EQ(child.out.rfind("Init OK\nmixer opened 0, slot table 1\n", 0), 0u) << child.out;
   EXPECT_NE(child.out.find("handle -1\nPLAYMUSIC:\n"), std::string::npos) << child.out;
