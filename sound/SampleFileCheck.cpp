@@ -128,38 +128,43 @@ bool iffAcceptable(const ByteView& view) {
 }
 
 // Creative VOC: "Creative Voice File" 0x1A, the header size (little-endian 16-bit at 20), then
-// blocks of type (1 byte) and length (24-bit). Rates come from a time constant in blocks 1 and 3
-// (always 3906 ... 1000000 Hz, which converts), from block 8 (16-bit constant, stereo flag) and from
-// block 9 (32-bit rate and a channel count).
+// blocks of type (1 byte) and length (24-bit) up to a type 0 or the end of the data. Rates come from
+// a time constant in blocks 1 and 3 (always 3906 ... 1000000 Hz, which converts), from block 8
+// (16-bit constant and a stereo flag, for the sound block 1 that must follow it) and from block 9
+// (32-bit rate and a channel count). Every block must lie inside the data and a sound block (1 or 9)
+// must exist; SDL_mixer's reader misbehaves (down to a division by zero) on files that break this.
 bool vocAcceptable(const ByteView& view) {
   static constexpr char kMagic[] = "Creative Voice File\x1a";
   if (!view.has(0, 20) || std::memcmp(view.at(0), kMagic, 20) != 0) return false;
   uint32_t headerSize = 0;
   if (!view.le16(20, headerSize)) return false;
-  bool found = false;
+  bool sound = false, extended = false;
   size_t at = headerSize;
   for (uint32_t type = 0; view.u8(at, type) && type != 0;) {
     uint32_t length = 0;
     if (!view.le24(at + 1, length)) return false;
-    if (type == 1 || type == 3) {
-      found = true;
-    } else if (type == 8) {
+    if (extended && type != 1) return false;
+    extended = false;
+    if (type == 8) {
       uint32_t constant = 0, mode = 0;
-      if (!view.le16(at + 4, constant) || !view.u8(at + 7, mode)) return false;
+      if (length < 4 || !view.le16(at + 4, constant) || !view.u8(at + 7, mode)) return false;
       const uint32_t channels = mode + 1;
       const uint32_t rate = 256000000u / (65536u - constant) / channels;
       if (!withinLimits(channels, rate)) return false;
-      found = true;
+      extended = true;
     } else if (type == 9) {
       uint32_t rate = 0, channels = 0;
-      if (!view.le32(at + 4, rate) || !view.u8(at + 9, channels)) return false;
+      if (length < 12 || !view.le32(at + 4, rate) || !view.u8(at + 9, channels)) return false;
       if (!withinLimits(channels, rate)) return false;
-      found = true;
+      sound = true;
+    } else if (type == 1) {
+      if (length < 2) return false;
+      sound = true;
     }
     at = nextChunk(view, at + 4, length, false);
-    if (at == 0) break;
+    if (at == 0) return false;
   }
-  return found;
+  return sound && !extended;
 }
 
 // Ogg Vorbis: the first page carries the identification packet "\x01vorbis", version (32-bit),

@@ -39,6 +39,26 @@ Bytes waveWithLongChunk(const char* tag) {
   return b;
 }
 
+// A VOC whose first block claims length bytes.
+Bytes vocWithBlockLength(Bytes b, uint32_t length) {
+  b[27] = static_cast<uint8_t>(length);
+  b[28] = static_cast<uint8_t>(length >> 8);
+  b[29] = static_cast<uint8_t>(length >> 16);
+  return b;
+}
+
+// A VOC with only an extended block (type 8: time constant, packing, stereo flag), no sound after.
+Bytes vocExtendedOnly() {
+  Bytes b = samplefiles::vocHeader();
+  b.push_back(8);
+  samplefiles::le(b, 4, 3);
+  samplefiles::le(b, 65536 - 256000000 / 8000, 2);
+  b.push_back(0);
+  b.push_back(0);
+  b.push_back(0);
+  return b;
+}
+
 Bytes truncated(Bytes b, size_t size) {
   b.resize(size);
   return b;
@@ -124,6 +144,9 @@ std::vector<GateCase> gateCases() {
       {"VocRateBlockNoChannels", vocRate(0, 8000), false, false},
       {"VocRateBlockSixteenChannels", vocRate(16, 8000), false, false},
       {"VocCutInBlock", truncated(vocRate(1, 8000), 30), false, false},
+      // Found by fuzzing: SDL_mixer's reader divides by zero or reads for a long time on these.
+      {"VocBlockPastTheEnd", vocWithBlockLength(vocTimeConstant(131), 0xEA0642), false, false},
+      {"VocExtendedWithoutSound", vocExtendedOnly(), false, false},
       {"OggStereo44100", oggIdentification(2, 44100), true, false},
       {"OggRate1", oggIdentification(1, 1), false, false},
       {"OggRateHuge", oggIdentification(2, 100000000), false, false},
