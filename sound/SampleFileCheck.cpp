@@ -97,7 +97,7 @@ uint32_t extendedRate(const uint8_t* p) {
 // FORM files: "AIFF" needs "COMM" (channels big-endian 16-bit at +0, extended rate at +8) and
 // "SSND"; "8SVX" (mono) needs "VHDR" (rate big-endian 16-bit at +12) and "BODY". SDL_mixer walks
 // the chunks (odd lengths padded) until it has both, and never stops if a chunk points past the end
-// before that, so both must be reached with every chunk on the way inside the data.
+// before that, so both must be reached with every chunk on the way (and those two) inside the data.
 bool iffAcceptable(const ByteView& view) {
   const bool aiff = view.tagAt(8, "AIFF");
   if (!aiff && !view.tagAt(8, "8SVX")) return false;
@@ -120,9 +120,9 @@ bool iffAcceptable(const ByteView& view) {
       header = true;
     }
     if (view.tagAt(at, dataTag)) data = true;
-    if (header && data) return true;
     at = nextChunk(view, at + 8, length, true);
     if (at == 0) return false;
+    if (header && data) return true;
   }
   return false;
 }
@@ -131,8 +131,9 @@ bool iffAcceptable(const ByteView& view) {
 // blocks of type (1 byte) and length (24-bit) up to a type 0 or the end of the data. Rates come from
 // a time constant in blocks 1 and 3 (always 3906 ... 1000000 Hz, which converts), from block 8
 // (16-bit constant and a stereo flag, for the sound block 1 that must follow it) and from block 9
-// (32-bit rate and a channel count). Every block must lie inside the data and a sound block (1 or 9)
-// must exist; SDL_mixer's reader misbehaves (down to a division by zero) on files that break this.
+// (32-bit rate and a channel count). Every block must lie inside the data, a sound block (1 or 9)
+// must exist and nothing may follow the terminator; SDL_mixer's reader misbehaves on files that
+// break this (a division by zero, writes past its buffer).
 bool vocAcceptable(const ByteView& view) {
   static constexpr char kMagic[] = "Creative Voice File\x1a";
   if (!view.has(0, 20) || std::memcmp(view.at(0), kMagic, 20) != 0) return false;
@@ -140,7 +141,8 @@ bool vocAcceptable(const ByteView& view) {
   if (!view.le16(20, headerSize)) return false;
   bool sound = false, extended = false;
   size_t at = headerSize;
-  for (uint32_t type = 0; view.u8(at, type) && type != 0;) {
+  uint32_t type = 0;
+  for (; view.u8(at, type) && type != 0;) {
     uint32_t length = 0;
     if (!view.le24(at + 1, length)) return false;
     if (extended && type != 1) return false;
@@ -164,6 +166,8 @@ bool vocAcceptable(const ByteView& view) {
     at = nextChunk(view, at + 4, length, false);
     if (at == 0) return false;
   }
+  // SDL_mixer reads on past a terminator, so nothing may follow one.
+  if (view.has(at, 1) && at + 1 != view.length()) return false;
   return sound && !extended;
 }
 

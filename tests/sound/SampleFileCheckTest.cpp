@@ -59,6 +59,13 @@ Bytes vocExtendedOnly() {
   return b;
 }
 
+// A VOC followed, after its terminator, by the start of a continuation block far larger than the
+// file.
+Bytes withTrailingBlock(Bytes b) {
+  for (uint8_t byte : {0x02, 0x99, 0x01, 0xAF, 0xC7}) b.push_back(byte);
+  return b;
+}
+
 Bytes truncated(Bytes b, size_t size) {
   b.resize(size);
   return b;
@@ -129,6 +136,7 @@ std::vector<GateCase> gateCases() {
       {"AiffChunkWrapsBack", withChunkFirst(aiff(1, 8000), 0xFFFFFFF8u, 4), false, false},
       {"AiffEmptyChunk", withChunkFirst(aiff(1, 8000), 0, 0), false, false},
       {"AiffWithoutSoundData", cutBefore(aiff(1, 8000), "SSND"), false, false},
+      {"AiffSoundDataCut", truncated(aiff(1, 8000), aiff(1, 8000).size() - 2), false, false},
       {"EightSvx8000", eightSvx(8000), true, true},
       {"EightSvx65535", eightSvx(65535), true, true},
       {"EightSvxRate0", eightSvx(0), false, false},
@@ -147,6 +155,8 @@ std::vector<GateCase> gateCases() {
       // Found by fuzzing: SDL_mixer's reader divides by zero or reads for a long time on these.
       {"VocBlockPastTheEnd", vocWithBlockLength(vocTimeConstant(131), 0xEA0642), false, false},
       {"VocExtendedWithoutSound", vocExtendedOnly(), false, false},
+      {"VocBytesAfterTheTerminator", withTrailingBlock(vocTimeConstant(131)), false, false},
+      {"VocWithoutTerminator", truncated(vocTimeConstant(131), vocTimeConstant(131).size() - 1), true, true},
       {"OggStereo44100", oggIdentification(2, 44100), true, false},
       {"OggRate1", oggIdentification(1, 1), false, false},
       {"OggRateHuge", oggIdentification(2, 100000000), false, false},
