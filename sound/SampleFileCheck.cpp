@@ -94,16 +94,20 @@ uint32_t extendedRate(const uint8_t* p) {
   return static_cast<uint32_t>(mantissa >> (63 - exponent));
 }
 
-// FORM files: "AIFF" needs "COMM" (channels big-endian 16-bit at +0, extended rate at +8) and
-// "SSND"; "8SVX" (mono) needs "VHDR" (rate big-endian 16-bit at +12) and "BODY". SDL_mixer walks
-// the chunks (odd lengths padded) until it has both, and never stops if a chunk points past the end
-// before that, so both must be reached with every chunk on the way (and those two) inside the data.
+// FORM files: "AIFF" needs "COMM" (channels big-endian 16-bit at +0, frames 32-bit at +2, bits
+// 16-bit at +6, extended rate at +8) and "SSND"; "8SVX" (mono) needs "VHDR" (one-shot and repeat
+// sample counts 32-bit at +0 and +4, rate 16-bit at +12) and "BODY". SDL_mixer walks the chunks (odd
+// lengths padded) until it has both, and never stops if a chunk points past the end before that,
+// so both must be reached with every chunk on the way (and those two) inside the data. The sound
+// the header declares must fit in the data chunk: SDL_mixer allocates what the header says and
+// leaks it when the data falls short.
 bool iffAcceptable(const ByteView& view) {
   const bool aiff = view.tagAt(8, "AIFF");
   if (!aiff && !view.tagAt(8, "8SVX")) return false;
   const char* headerTag = aiff ? "COMM" : "VHDR";
   const char* dataTag = aiff ? "SSND" : "BODY";
   bool header = false, data = false;
+  uint64_t declaredBytes = 0, dataBytes = 0;
   for (size_t at = 12; view.has(at, 8);) {
     uint32_t length = 0;
     view.be32(at + 4, length);
@@ -111,18 +115,27 @@ bool iffAcceptable(const ByteView& view) {
     if (view.tagAt(at, headerTag)) {
       uint32_t channels = 1, rate = 0;
       if (aiff) {
-        if (!view.be16(at + 8, channels) || !view.has(at + 16, 10)) return false;
+        uint32_t frames = 0, bits = 0;
+        if (!view.be16(at + 8, channels) || !view.be32(at + 10, frames) || !view.be16(at + 14, bits) ||
+            !view.has(at + 16, 10))
+          return false;
         rate = extendedRate(view.at(at + 16));
-      } else if (!view.be16(at + 20, rate)) {
-        return false;
+        declaredBytes = uint64_t{frames} * channels * ((bits + 7) / 8);
+      } else {
+        uint32_t oneShot = 0, repeat = 0;
+        if (!view.be32(at + 8, oneShot) || !view.be32(at + 12, repeat) || !view.be16(at + 20, rate)) return false;
+        declaredBytes = uint64_t{oneShot} + repeat;
       }
       if (!withinLimits(channels, rate)) return false;
       header = true;
     }
-    if (view.tagAt(at, dataTag)) data = true;
+    if (view.tagAt(at, dataTag)) {
+      data = true;
+      dataBytes = aiff ? (length >= 8 ? length - 8 : 0) : length;
+    }
     at = nextChunk(view, at + 8, length, true);
     if (at == 0) return false;
-    if (header && data) return true;
+    if (header && data) return declaredBytes <= dataBytes;
   }
   return false;
 }

@@ -66,6 +66,12 @@ Bytes withTrailingBlock(Bytes b) {
   return b;
 }
 
+// A FORM file whose header chunk (first after "FORM") holds value at offset.
+Bytes withHeaderValue(Bytes b, size_t offset, uint32_t value) {
+  samplefiles::patchBe32(b, offset, value);
+  return b;
+}
+
 Bytes truncated(Bytes b, size_t size) {
   b.resize(size);
   return b;
@@ -136,6 +142,9 @@ std::vector<GateCase> gateCases() {
       {"AiffChunkWrapsBack", withChunkFirst(aiff(1, 8000), 0xFFFFFFF8u, 4), false, false},
       {"AiffEmptyChunk", withChunkFirst(aiff(1, 8000), 0, 0), false, false},
       {"AiffWithoutSoundData", cutBefore(aiff(1, 8000), "SSND"), false, false},
+      // SDL_mixer allocates what the header declares and leaks it when the data falls short.
+      {"AiffDeclaresMoreFramesThanItHolds", withHeaderValue(aiff(1, 8000), 22, 2 * kFrames), false, false},
+      {"EightSvxDeclaresMoreThanItsBody", withHeaderValue(eightSvx(8000), 20, kFrames + 1), false, false},
       {"AiffSoundDataCut", truncated(aiff(1, 8000), aiff(1, 8000).size() - 2), false, false},
       {"EightSvx8000", eightSvx(8000), true, true},
       {"EightSvx65535", eightSvx(65535), true, true},
