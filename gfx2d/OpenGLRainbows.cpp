@@ -29,7 +29,7 @@ OpenGLRainbows::~OpenGLRainbows() {
   for (BitmapFont& f : fonts) releaseFont(f);
 }
 
-Number OpenGLRainbows::now() const { return readClockMillis(timeBaseSeconds, timeBaseMicroseconds); }
+Number OpenGLRainbows::now() { return readClockMillis(); }
 
 bool OpenGLRainbows::initDisplay(void*, int32_t width, int32_t height, int32_t option1, int32_t fps, int32_t option2) {
   limitFrameRate(fps);
@@ -39,7 +39,7 @@ bool OpenGLRainbows::initDisplay(void*, int32_t width, int32_t height, int32_t o
   optionWord2 = option2;
   displayFlag = 0;
   if (!startDisplay(width, height)) return false;
-  frameDue = now();
+  pacer.start();
   if (rasterizerLink.probeExtensions != nullptr) rasterizerLink.probeExtensions();
   viewport[0] = viewport[1] = 0;
   viewport[2] = width;
@@ -52,10 +52,9 @@ bool OpenGLRainbows::initDisplay(void*, int32_t width, int32_t height, int32_t o
   return true;
 }
 
-void OpenGLRainbows::limitFrameRate(int32_t fps) { framePeriod = fps <= 0 ? 2.0 : 1000.0 / fps; }
+void OpenGLRainbows::limitFrameRate(int32_t fps) { pacer.limitFrameRate(fps); }
 
 Number OpenGLRainbows::presentFrame() {
-  const Number start = now();
   showBackBuffer();
   const Sprite& background = screenSlots[kBackgroundSlot];
   if (background.height != 0 && background.pixels != nullptr) {
@@ -64,13 +63,7 @@ Number OpenGLRainbows::presentFrame() {
   } else {
     clearBackBuffer();
   }
-  Number t = now();
-  while (frameDue >= t) t = now();
-  frameDue += framePeriod;
-  if (framePeriod > 0) {
-    while (t > frameDue) frameDue += framePeriod;
-  }
-  return t - start + 1.0;
+  return pacer.waitForFrame();
 }
 
 void OpenGLRainbows::setViewport(int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -10,6 +10,7 @@
 
 #include "gfx2d/BitmapFont.h"
 #include "gfx2d/Sprite.h"
+#include "runtime/FramePacer.h"
 #include "runtime/Number.h"
 
 inline constexpr int32_t kSpriteSlotCount = 65536;
@@ -71,13 +72,11 @@ class OpenGLRainbows {
   int32_t optionWord2 = 0;
   int32_t viewport[4] = {0, 0, 0, 0};
   uint8_t glReady = 0;
-  double frameDue = 0.0;
-  double framePeriod = 0.0;
-  int32_t timeBaseSeconds = 0;
-  int32_t timeBaseMicroseconds = 0;
+  // frameDue and framePeriod: when the next frame may be shown, and the milliseconds per frame.
+  FramePacer pacer;
 
-  // Milliseconds on the runtime clock since the time base.
-  Number now() const;
+  // The runtime clock in milliseconds (its time base is never moved from zero).
+  static Number now();
 
  private:
   void resetSlotTables(int32_t n);

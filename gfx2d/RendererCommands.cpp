@@ -6,6 +6,8 @@
 #include "gfx2d/GraphicsArguments.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RasterizerLink.h"
+#include "gfx2d/SpriteCommands.h"
+#include "runtime/FrameCommands.h"
 #include "runtime/Services.h"
 
 void cmdSetViewport(Number x, Number y, Number width, Number height) {
@@ -45,4 +47,28 @@ void cmdClearBackground() {
 
 void cmdGrabBackground() {
   if (renderer != nullptr) renderer->grabScreenSlot(kBackgroundSlot);
+}
+
+void cmdFadeToImage(const RuntimeString& name) {
+  if (renderer == nullptr) return;
+  ResolvedName resolved;
+  if (!resolveFileName(name.cStr(), resolved.path)) return;
+  renderer->loadScreenSlot(kFadeSlot, resolved.path);
+  renderer->releaseScreenSlot(kBackgroundSlot);
+  clearBackBuffer();
+  constexpr Number kFadeMillis = 1500;
+  const Number end = OpenGLRainbows::now() + kFadeMillis;
+  float m = 0.9f;
+  do {
+    // Each present restores a black BackBuffer, so the additive weight alone sets the brightness.
+    cmdSetBlendMode(1.0f - m);
+    renderer->drawScreenSlot(kFadeSlot);
+    cmdPresentFrame();
+    m = static_cast<float>((end - OpenGLRainbows::now()) / kFadeMillis);
+  } while (m > 0.0f && m < 1.0f);
+  cmdSetBlendMode(0);
+  renderer->drawScreenSlot(kFadeSlot);
+  cmdPresentFrame();
+  renderer->releaseScreenSlot(kFadeSlot);
+  renderer->loadScreenSlot(kBackgroundSlot, resolved.path);
 }

@@ -20,3 +20,6 @@ void cmdLoadBackground(const RuntimeString& name);
 void cmdClearBackground();
 // The current BackBuffer becomes the background.
 void cmdGrabBackground();
+// Fades the picture in from black over 1.5 s (presenting frames), then keeps it as the background.
+// A name that does not resolve changes nothing.
+void cmdFadeToImage(const RuntimeString& name);

@@ -11,7 +11,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "device/InputDevice.h"
 #include "files/FileResolver.h"
+#include "gfx2d/FontCommands.h"
+#include "gfx2d/OpenGLRainbows.h"
+#include "gfx2d/RendererCommands.h"
+#include "gfx3d/Rainbows3D.h"
+#include "net/NetService.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
@@ -91,11 +97,20 @@ void runEndSequence(bool fromExitHandler) {
     std::printf("%.2g\n", currentModule);
   }
 
-  // Renderer: destroy the renderer (OpenGLRainbows) and clear the pointer.
-  // Buttons: close the InputDevice's device, delete it and clear the pointer.
+  delete renderer;
+  renderer = nullptr;
+  if (inputDevice != nullptr) {
+    inputDevice->closeGpio();
+    delete inputDevice;
+    inputDevice = nullptr;
+  }
   destroySoundSlots();
   destroyAudioDevice();
-  // Network: shut the NetService down (worker stopped and joined first), delete it, clear the pointer.
+  if (netService != nullptr) {
+    netService->shutdown();  // stops and joins the worker before anything is freed
+    delete netService;
+    netService = nullptr;
+  }
 
   for (FileResolver*& resolver : fileResolvers) {
     if (resolver == nullptr) continue;
@@ -140,29 +155,40 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   std::atexit(endProgramAtExit);
   setRuntimeErrorHandler(handleRuntimeError);
 
-  // Renderer: create OpenGLRainbows and initDisplay(window, requestedWidth, requestedHeight, 0,
-  // frameRate, rendererOptionWord); if the display cannot start, endStartupEarly("...").
+  renderer = new OpenGLRainbows();
+  if (!renderer->initDisplay(windowHandle, startupConfig.requestedWidth, startupConfig.requestedHeight, 0,
+                             startupConfig.frameRate, startupConfig.rendererOptionWord))
+    endStartupEarly("the display could not be started");
   windowTitle = title;
-  // Buttons: create the InputDevice.
+  inputDevice = new InputDevice(gpioSource());
   createAudioDevice();
   createSoundSlots();
-  // Network: create the NetService.
+  netService = new NetService;
   // 3D: create Rainbows3D bound to the renderer.
+  rainbows3D = new Rainbows3D(renderer);
+  rainbows3D->debugMode = startupConfig.debugMode != 0;
   seedRandomGenerator();
-  // Renderer: displayFlag = (displayFlagOption != 0).
-  // Buttons: openGpio on the InputDevice (with 0, the window handle and inputOption != 0).
-  // Fonts: select font slot 0 as the current font.
+  renderer->displayFlag = startupConfig.displayFlagOption != 0 ? 1 : 0;
+  inputDevice->openGpio();
+  cmdSetFont(0);
   changeToProgramDirectory();
   for (FileResolver*& resolver : fileResolvers) {
     resolver = new FileResolver;
     resolver->setPackPath(programDirectory.cStr());
   }
-  // Renderer: clear the background (cmdClearBackground).
+  cmdClearBackground();
   resetFrameClocks();
-  // Renderer: presentFrame() once, then setViewport(0, 0, 0, 0) for the full screen.
-  // Renderer: read the screen size.
-  // Fonts: load font slot 0 from "" (installs the built-in font), then from "smalfont.bmp".
-  // Fonts: print "Loading..." centred with the font's character size, then cmdPresentFrame().
+  renderer->presentFrame();
+  renderer->setViewport(0, 0, 0, 0);
+  Number screenWidth = 0, screenHeight = 0;
+  cmdGetScreenSize(screenWidth, screenHeight);
+  cmdLoadFont(0, RuntimeString(""));
+  cmdLoadFont(0, RuntimeString("smalfont.bmp"));
+  Number charWidth = 0, charHeight = 0;
+  cmdGetFontSize(charWidth, charHeight);
+  const RuntimeString loading("Loading...");
+  cmdPrintText(loading, (screenWidth - loading.size() * charWidth) * 0.5, (screenHeight - charHeight) * 0.5);
+  cmdPresentFrame();
   resetFrameClocks();
   std::puts("Init OK");
 }

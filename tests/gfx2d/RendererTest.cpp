@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsFixture.h"
+#include "PictureFiles.h"
 #include "gfx2d/DisplayDevice.h"
 #include "gfx2d/RendererCommands.h"
 #include "gfx2d/SpriteCommands.h"
@@ -17,7 +18,7 @@ TEST_F(RendererTest, DisplaySitsAtTheConsoleAddresses) {
   EXPECT_EQ(screen.screenWidth, 320);
   EXPECT_EQ(screen.pixelCount, 320 * 240);
   EXPECT_EQ(renderer->glReady, 1);
-  EXPECT_DOUBLE_EQ(renderer->framePeriod, 1000.0 / 60);
+  EXPECT_DOUBLE_EQ(renderer->pacer.framePeriod, 1000.0 / 60);
 }
 
 TEST_F(RendererTest, DisplayLargerThanTheFrameBuffersIsRefused) {
@@ -52,23 +53,23 @@ TEST_F(RendererTest, LimitFrameRate) {
   for (const auto& [fps, period] : {std::pair{0.0, 2.0}, {-5.0, 2.0}, {60.0, 1000.0 / 60}, {50.0, 20.0}}) {
     SCOPED_TRACE(fps);
     cmdLimitFrameRate(fps);
-    EXPECT_DOUBLE_EQ(renderer->framePeriod, period);
+    EXPECT_DOUBLE_EQ(renderer->pacer.framePeriod, period);
   }
 }
 
 TEST_F(RendererTest, PresentWaitsForTheFrameAndSkipsMissedPeriods) {
   cmdLimitFrameRate(50);
-  renderer->frameDue = renderer->now() + 5.0;
+  renderer->pacer.frameDue = renderer->now() + 5.0;
   renderer->presentFrame();
-  EXPECT_GT(renderer->now(), renderer->frameDue - 20.0) << "waited past the due time";
+  EXPECT_GT(renderer->now(), renderer->pacer.frameDue - 20.0) << "waited past the due time";
 
   // A frame that took several periods: exactly one immediate present, then the rhythm again.
   clock.advance(95'000);
   const Number before = renderer->now();
   renderer->presentFrame();
   EXPECT_LT(renderer->now() - before, 1.0) << "a late frame does not wait";
-  EXPECT_GT(renderer->frameDue, renderer->now());
-  EXPECT_LE(renderer->frameDue - renderer->now(), 20.0);
+  EXPECT_GT(renderer->pacer.frameDue, renderer->now());
+  EXPECT_LE(renderer->pacer.frameDue - renderer->now(), 20.0);
 }
 
 TEST_F(RendererTest, PresentShowsRestoresAndMakesBlendPlain) {
@@ -131,6 +132,39 @@ TEST_F(RendererTest, HeadlessPresenterSeesEveryShownFrame) {
   setPresenter(nullptr);
   EXPECT_EQ(presenter.framesShown(), 1u);
   EXPECT_EQ(seen, 0x4321);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererTest, FadeBrightensFromBlackAndKeepsThePictureAsBackground) {
+  // A grey 320 x 240 picture.
+  std::vector<uint8_t> data(320 * 240 * 3, 200);
+  writeBytes(tempPath("fade.bmp"), bmpBytes(320, 240, 24, {}, data));
+  HeadlessPresenter presenter;
+  std::vector<uint16_t> shown;
+  presenter.setFrameCallback([&](const uint16_t* pixels, int32_t, int32_t, uint64_t) { shown.push_back(pixels[0]); });
+  setPresenter(&presenter);
+  cmdFadeToImage(RuntimeString(tempPath("fade.bmp").c_str()));
+  setPresenter(nullptr);
+  const uint16_t grey = toRgb565(200 + 200 * 256 + 200 * 65536);
+  ASSERT_GT(shown.size(), 60u) << "about 1.5 s of frames at 60 per second";
+  EXPECT_LT(shown.size(), 120u);
+  EXPECT_LT(shown.front() & 0x1F, (grey & 0x1F) / 4) << "starts dark";
+  // The first frame uses the starting weight 0.1; from the second on the weight follows the clock.
+  for (size_t i = 2; i < shown.size(); ++i) EXPECT_GE(shown[i] & 0x1F, shown[i - 1] & 0x1F) << i;
+  EXPECT_EQ(shown.back(), grey);
+  EXPECT_EQ(renderer->screenSlots[kFadeSlot].pixels, nullptr);
+  ASSERT_NE(renderer->screenSlots[kBackgroundSlot].pixels, nullptr);
+  renderer->presentFrame();
+  EXPECT_EQ(pixelAt(100, 100), grey) << "the picture is now the background";
+}
+
+TEST_F(RendererTest, FadeToAMissingFileChangesNothing) {
+  setPixelAt(3, 3, 0x1234);
+  cmdFadeToImage(RuntimeString("no-such-picture.bmp"));
+  EXPECT_EQ(pixelAt(3, 3), 0x1234);
 }
 
 }  // namespace
