@@ -23,6 +23,7 @@
 #include "runtime/RuntimeError.h"
 #include "runtime/RuntimeGlobals.h"
 #include "runtime/Services.h"
+#include "sound/SoundServices.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void runEndSequence(bool fromExitHandler) {
   std::puts("end program");
   std::fflush(stdout);
 
-  // Sound: free the music if it is loaded, and forget it.
+  freeMusic();
 
   if (startupConfig.debugMode != 0) {
     std::puts("-End On Line");
@@ -103,8 +104,8 @@ void runEndSequence(bool fromExitHandler) {
     delete inputDevice;
     inputDevice = nullptr;
   }
-  // Sound: free every slot's sample, delete SoundSlots and clear the pointer.
-  // Sound: close the mixer, delete the AudioDevice and clear the pointer.
+  destroySoundSlots();
+  destroyAudioDevice();
   if (netService != nullptr) {
     netService->shutdown();  // stops and joins the worker before anything is freed
     delete netService;
@@ -160,8 +161,8 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
     endStartupEarly("the display could not be started");
   windowTitle = title;
   inputDevice = new InputDevice(gpioSource());
-  // Sound: create the AudioDevice (a failed open leaves it marked not opened; start-up goes on).
-  // Sound: create SoundSlots (256 empty sample slots).
+  createAudioDevice();
+  createSoundSlots();
   netService = new NetService;
   // 3D: create Rainbows3D bound to the renderer.
   rainbows3D = new Rainbows3D(renderer);
