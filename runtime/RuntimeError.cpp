@@ -10,6 +10,13 @@ RuntimeErrorHandler installedHandler = nullptr;
 
 }  // namespace
 
+// errorCode, errorLine and currentLine are stored with the other runtime globals.
+
+void recordRuntimeError(int code) {
+  errorCode = code;
+  errorLine = currentLine;
+}
+
 void setRuntimeErrorHandler(RuntimeErrorHandler handler) { installedHandler = handler; }
 
 const char* describeRuntimeError(int code) {
@@ -30,6 +37,7 @@ const char* describeRuntimeError(int code) {
 }
 
 void raiseRuntimeError(int code) {
+  recordRuntimeError(code);
   if (installedHandler != nullptr) installedHandler(code);
   // No end sequence is installed (a tool or a test using the value layer alone): say what
   // happened and end the way the end sequence would, with status 0.
