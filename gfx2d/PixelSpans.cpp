@@ -4,15 +4,6 @@
 
 #include <cstring>
 
-void copySpan(uint16_t* d, const uint16_t* s, int32_t n) {
-  // Short runs (stretched pixels, narrow glyph columns) cost less than a library call.
-  if (n <= 8) {
-    for (int32_t i = 0; i < n; ++i) d[i] = s[i];
-    return;
-  }
-  std::memmove(d, s, static_cast<size_t>(n) * 2);
-}
-
 void copySpanKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint16_t key) {
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t v = s[i];
