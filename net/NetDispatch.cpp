@@ -90,6 +90,14 @@ bool answerQuery(NetLists& lists, const NetRecord& query, NetRecord& reply) {
 
 }  // namespace
 
+bool connectionMayAct(const NetLists& lists, NLsocket origin, const NetRecord& record) {
+  if (record.kind == kKindJoin) return true;
+  if (origin == kServerProgram && record.from == kServerId) return true;
+  return std::any_of(lists.serverPlayers.begin(), lists.serverPlayers.end(), [&](const PlayerNode& node) {
+    return node.player.id == record.from && node.player.socket == origin;
+  });
+}
+
 void deliverTexts(NetLists& lists) {
   for (auto record = lists.incoming.begin(); record != lists.incoming.end();) {
     if (record->kind != kKindText) {

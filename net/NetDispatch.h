@@ -3,9 +3,10 @@
 // answers. Pure list work: nothing here touches a socket; what must go out is returned as a list of
 // (socket, record) pairs for the caller to send. The caller holds the service's lock.
 //
-// Records come from peers and are trusted only as far as decodeRecord checked them: a join's
-// connection position is checked against the table of this pass, ids are looked up, and inboxes and
-// the player table are capped so that a flood costs bounded memory.
+// Records come from peers and are trusted only as far as decodeRecord checked them: a connection
+// speaks only for the players it joined (connectionMayAct, before dispatch), a join's connection
+// position is checked against the table of this pass, ids are looked up, and inboxes and the player
+// table are capped so that a flood costs bounded memory.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ struct OutgoingRecord {
 
 // The `from` of a join that the server builds for one of its own players: no connection.
 inline constexpr int32_t kNoConnection = -1;
+// The origin of records from the server's own program (its connection to itself): its players are
+// those without a socket.
+inline constexpr NLsocket kServerProgram = NL_INVALID;
 // Caps: texts waiting per local player (newer texts are dropped), and players the server keeps.
 inline constexpr size_t kInboxLimit = 4096;
 inline constexpr size_t kServerPlayerLimit = 4096;
@@ -45,6 +49,13 @@ struct NetLists {
   std::list<NetRecord> replies;
   int32_t nextServerId = kFirstServerId;
 };
+
+// Whether a record that arrived on a server connection (kServerProgram: the server's own program)
+// may enter the dispatch. A join may always: it makes a player of that connection. Anything else
+// only when its `from` is a player joined through that connection; the server's own program may
+// also speak as the server (id 0). Others are dropped, so that no connection can send texts as,
+// remove or ask on behalf of a player of another.
+bool connectionMayAct(const NetLists& lists, NLsocket origin, const NetRecord& record);
 
 // Moves each text in incoming to the inbox of the local player it is addressed to. A text to
 // everyone is copied to every visible local player that has an id and stays in incoming for the relay.

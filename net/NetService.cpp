@@ -313,6 +313,11 @@ void NetService::runWorker() {
   std::vector<NetRecord> received;
   NLsocket polled[kPollTableSize];
   bool fatal = false;
+  // The server's connection to itself, found by the address of clientSocket: it speaks for the
+  // server's own players.
+  NLaddress selfAddress;
+  bool knowsSelf = isHost && nlGetLocalAddr(clientSocket, &selfAddress);
+  NLsocket selfConnection = NL_INVALID;
   {
     LockGuard guard(lock);
     lists.nextServerId = kFirstServerId;
@@ -347,6 +352,11 @@ void NetService::runWorker() {
     received.clear();
     NLint error = NL_NO_ERROR;
     readRecords(clientSocket, received, error);
+    if (isHost) {
+      // Only the server itself can reach this socket, and it never writes to it: judge it as such.
+      LockGuard guard(lock);
+      std::erase_if(received, [&](const NetRecord& r) { return !connectionMayAct(lists, kServerProgram, r); });
+    }
 
     // Step 3: the server's connections.
     NLint polledCount = 0;
@@ -354,6 +364,11 @@ void NetService::runWorker() {
       for (int i = 0; i < kAcceptsPerPass; ++i) {
         NLsocket accepted = nlAcceptConnection(listenSocket);
         if (accepted != NL_INVALID) {
+          NLaddress remote;
+          if (selfConnection == NL_INVALID && knowsSelf && nlGetRemoteAddr(accepted, &remote) &&
+              remote.host == selfAddress.host && remote.port == selfAddress.port) {
+            selfConnection = accepted;
+          }
           connections.push_back(accepted);
           nlGroupAddSocket(group, accepted);
           continue;
@@ -367,13 +382,22 @@ void NetService::runWorker() {
       for (NLint i = 0; i < polledCount; ++i) {
         size_t first = received.size();
         NLint readError = NL_NO_ERROR;
-        if (!readRecords(polled[i], received, readError) &&
-            (readError == NL_SOCK_DISCONNECT || readError == NL_MESSAGE_END)) {
+        bool gone = !readRecords(polled[i], received, readError) &&
+                    (readError == NL_SOCK_DISCONNECT || readError == NL_MESSAGE_END);
+        NLsocket origin = polled[i] == selfConnection ? kServerProgram : polled[i];
+        {
+          // Judged by the players the connection has before its loss takes them away, so that
+          // its last words before a goodbye still count.
+          LockGuard guard(lock);
+          auto refused = std::remove_if(received.begin() + static_cast<std::ptrdiff_t>(first), received.end(),
+                                        [&](const NetRecord& r) { return !connectionMayAct(lists, origin, r); });
+          received.erase(refused, received.end());
+          if (gone) removeServerPlayersOnSocket(lists, polled[i]);
+        }
+        if (gone) {
           nlGroupDeleteSocket(group, polled[i]);
           nlClose(polled[i]);
           std::erase(connections, polled[i]);
-          LockGuard guard(lock);
-          removeServerPlayersOnSocket(lists, polled[i]);
         }
         for (size_t r = first; r < received.size(); ++r) {
           if (received[r].kind == kKindJoin) received[r].from = i;

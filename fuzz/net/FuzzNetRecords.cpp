@@ -1,10 +1,12 @@
 // The record receiver and a worker pass's dispatch, fed datagrams from the fuzzer: each accepted
-// record goes through delivery, the server's dispatch and the answers, as on a server with its own
-// players, remote players and a connection table.
+// record is judged against the connection it came on, and what is let in goes through delivery,
+// the server's dispatch and the answers, as on a server with its own players, remote players and a
+// connection table.
 //
 // Input: a sequence of chunks. A chunk starts with a control byte and a 16-bit little-endian size.
 // Control bit 0 clear: the chunk is a raw datagram for the receiver. Set: the chunk's bytes are laid
-// over a well-formed record (magic kept) so that the dispatch sees many kinds and fields.
+// over a well-formed record (magic kept) so that the dispatch sees many kinds and fields. Bits 4
+// and 5 pick the connection it came on (the server's own program, or one of three sockets).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -64,9 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(datagram.size() == static_cast<size_t>(kNetRecordSize));
     check(record.length >= 0 && record.length <= kNetPayloadSize);
     check(payloadText(record).size() <= static_cast<size_t>(record.length));
+    bool ownJoin = false;
     if (record.kind == kKindJoin) {
       check(payloadPlayer(record).name.size() <= static_cast<size_t>(kPlayerNameMax));
-      if (control & 2) record.from = kNoConnection;  // as the server's own join
+      ownJoin = (control & 2) != 0;
+      if (ownJoin) record.from = kNoConnection;  // as the server's own join, which skips the judging
+    }
+    const NLsocket origins[] = {kServerProgram, 50, 60, 40};
+    if (!ownJoin && !connectionMayAct(lists, origins[(control >> 4) & 3], record)) {
+      check(record.kind != kKindJoin);
+      continue;
     }
     lists.incoming.push_back(record);
 

@@ -117,6 +117,9 @@ NLint nlPollGroup(NLint group, NLint status, NLsocket* sockets, NLint maxSockets
 // Addresses.
 // The address a socket is bound to; a socket bound to every interface reports 127.0.0.1.
 bool nlGetLocalAddr(NLsocket socket, NLaddress* address);
+// The address at the other end: the client's of an accepted datagram connection, the peer's of a
+// connected socket.
+bool nlGetRemoteAddr(NLsocket socket, NLaddress* address);
 // The machine's IPv4 addresses except loopback, each with port; at most maxCount. Returns the count.
 NLint nlGetAllLocalAddr(NLaddress* addresses, NLint maxCount, uint16_t port);
 bool nlSetAddrPort(NLaddress* address, uint16_t port);

@@ -584,3 +584,23 @@ bool nlGetLocalAddr(NLsocket socket, NLaddress* address) {
   address->valid = true;
   return true;
 }
+
+bool nlGetRemoteAddr(NLsocket socket, NLaddress* address) {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  SocketRef s = findSocket(l, socket);
+  if (!s || address == nullptr) return fail(NL_INVALID_SOCKET, false);
+  sockaddr_in peer{};
+  if (s->role == Role::accepted) {
+    peer = s->peer;
+  } else if (s->role == Role::connected) {
+    socklen_t size = sizeof(peer);
+    if (getpeername(s->fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return fail(NL_SYSTEM_ERROR, false);
+  } else {
+    return fail(NL_WRONG_TYPE, false);
+  }
+  address->host = ntohl(peer.sin_addr.s_addr);
+  address->port = ntohs(peer.sin_port);
+  address->valid = true;
+  return true;
+}

@@ -188,6 +188,37 @@ TEST_F(ServerPass, PeersCannotForgeAnswersForTheServersOwnPlayers) {
   EXPECT_TRUE(lists.replies.empty());
 }
 
+TEST_F(ServerPass, AConnectionActsOnlyForItsOwnPlayers) {
+  struct Case {
+    const char* what;
+    NLsocket origin;
+    NetRecord record;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"text as its own player", 50, text(102, 104, "x"), true},
+      {"text as its other player", 50, text(103, kEveryone, "x"), true},
+      {"text as another connection's player", 50, text(104, 101, "x"), false},
+      {"text as the server's player", 60, text(101, 104, "x"), false},
+      {"text as the server", 60, text(kServerId, 104, "x"), false},
+      {"text as nobody yet", 60, text(106, 104, "x"), false},
+      {"server program as its player", kServerProgram, text(101, 104, "x"), true},
+      {"server program as the server", kServerProgram, text(kServerId, 104, "x"), true},
+      {"server program as a remote player", kServerProgram, text(104, 102, "x"), false},
+      {"leave of its own player", 60, makeRecord(kKindLeave, kServerId, 105), true},
+      {"leave of another connection's player", 60, makeRecord(kKindLeave, kServerId, 102), false},
+      {"leave of the server's player", 50, makeRecord(kKindLeave, kServerId, 101), false},
+      {"query as its own player", 60, query(kKindCount, 104, 0), true},
+      {"query as another's player", 60, query(kKindPlayerName, 102, 101), false},
+      {"forged acceptance", 50, makeRecord(kKindJoinAccepted, 102, kServerId), false},
+      {"join from anyone", 70, join(0, "new"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(connectionMayAct(lists, c.origin, c.record), c.allowed);
+  }
+}
+
 TEST(ClientPass, AnswersFromTheServerReachTheWaitingPlayerAndReplies) {
   NetLists lists;
   lists.localPlayers.push_back(player(101, "", true));

@@ -102,6 +102,15 @@ TEST(NetBetweenProcesses, HostAndTwoClients) {
   EXPECT_EQ(host("waitget 101 2000"), "to the host");
   EXPECT_EQ(host("last"), "106");
 
+  // A program speaks and leaves only for its own players: the server drops the rest.
+  const char* forgeries[] = {"send 104 101 as anna", "send 101 104 as the hostess", "remove 104", "remove 101"};
+  for (const char* forgery : forgeries) EXPECT_EQ(bert(forgery), "1") << forgery;
+  EXPECT_EQ(host("send 105 104 as bert"), "1");
+  EXPECT_EQ(host("remove 105"), "1");
+  EXPECT_EQ(host("waitget 101 300"), "");
+  EXPECT_EQ(anna("get 104"), "");
+  EXPECT_EQ(anna("count"), "4");
+
   // Broadcast: every local player of every program, once each.
   EXPECT_EQ(anna("send 104 0 to all"), "1");
   for (auto [peer, id] : {std::pair{&host, "101"}, {&anna, "104"}, {&bert, "105"}, {&bert, "106"}}) {

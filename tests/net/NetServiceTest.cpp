@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,14 +58,27 @@ class RawPeer {
   }
   // A datagram the layer hands on as data.
   void sendData(const std::string& bytes) { send("D" + bytes); }
+  // The next data datagram, waiting up to a second; empty when none came.
+  std::string receiveData() {
+    char buffer[4096];
+    for (int i = 0; i < 100; ++i) {
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, 10) <= 0) continue;
+      ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+      if (n > 1 && buffer[0] == 'D') return std::string(buffer + 1, static_cast<size_t>(n - 1));
+    }
+    return {};
+  }
 
  private:
   int fd;
   sockaddr_in to{};
 };
 
-std::string recordBytes(uint8_t kind, int32_t length, int32_t to, int32_t from, const char* magic = "ZRKN") {
+std::string recordBytes(uint8_t kind, int32_t length, int32_t to, int32_t from, const char* magic = "ZRKN",
+                        const char* text = "") {
   NetRecord record = makeRecord(kind, to, from);
+  setPayloadText(record, text);
   std::string wire(kNetRecordSize, '\0');
   encodeRecord(record, reinterpret_cast<uint8_t*>(wire.data()));
   std::memcpy(wire.data(), magic, 4);
@@ -188,4 +202,73 @@ TEST_F(HostedService, SurvivesAFloodAndServesAClientAfterwards) {
   ASSERT_TRUE(count.has_value());
   EXPECT_GE(*count, 2);
   EXPECT_EQ(client.playerName(101).value_or("?"), "anna");
+}
+
+TEST_F(HostedService, NoConnectionSpeaksOrLeavesForAnothersPlayers) {
+  ASSERT_EQ(cmdNetHost("27216"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  NetService client, mallory;
+  ASSERT_TRUE(client.join("127.0.0.1", 27216));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_TRUE(mallory.join("127.0.0.1", 27216));
+  ASSERT_GT(bert, 101);
+  RawPeer rogue(27216);
+  rogue.send("C");
+  rogue.sendData(recordBytes(kKindJoin, kPlayerRecordSize, kServerId, 0));
+  NetRecord accepted;
+  std::string answer = rogue.receiveData();
+  ASSERT_TRUE(
+      decodeRecord(reinterpret_cast<const uint8_t*>(answer.data()), static_cast<int32_t>(answer.size()), accepted));
+  ASSERT_EQ(accepted.kind, kKindJoinAccepted);
+  int32_t rogueId = accepted.to;
+
+  struct Forgery {
+    const char* what;
+    std::string bytes;
+  };
+  const Forgery forgeries[] = {
+      {"text as anna to bert", recordBytes(kKindText, 6, bert, 101, "ZRKN", "forged")},
+      {"text as bert to anna", recordBytes(kKindText, 6, 101, bert, "ZRKN", "forged")},
+      {"text as the server to all", recordBytes(kKindText, 6, kEveryone, kServerId, "ZRKN", "forged")},
+      {"query as bert", recordBytes(kKindCount, 4, kServerId, bert)},
+      {"leave of anna", recordBytes(kKindLeave, 0, kServerId, 101)},
+      {"leave of bert", recordBytes(kKindLeave, 0, kServerId, bert)},
+  };
+  for (const Forgery& forgery : forgeries) rogue.sendData(forgery.bytes);
+  // The same from programs that speak the protocol: another client, and the host's own program.
+  ASSERT_TRUE(mallory.sendMessage(bert, 101, "forged"));
+  ASSERT_TRUE(mallory.sendMessage(101, bert, "forged"));
+  mallory.removePlayer(bert);
+  mallory.removePlayer(101);
+  ASSERT_EQ(cmdNetSendMessage(std::to_string(bert).c_str(), "101", "forged"), 1.0);
+  cmdNetRemovePlayer(std::to_string(bert).c_str());
+  nlThreadSleep(100);
+
+  // Nothing forged was delivered or answered; every player is still there.
+  {
+    nlMutexLock(&client.lock);
+    EXPECT_TRUE(client.lists.replies.empty());
+    nlMutexUnlock(&client.lock);
+  }
+  int32_t sender = 0;
+  EXPECT_FALSE(client.takeMessage(bert, sender).has_value());
+  EXPECT_EQ(str(cmdNetGetMessage("101")), "");
+  EXPECT_EQ(client.playerCount().value_or(-1), 3);
+
+  // Honest traffic goes on, the rogue's for its own player included.
+  rogue.sendData(recordBytes(kKindText, 7, 101, rogueId, "ZRKN", "rogue's"));
+  EXPECT_EQ(messageWithin("101"), "rogue's");
+  EXPECT_EQ(str(cmdNetLastSender()), std::to_string(rogueId));
+  ASSERT_TRUE(client.sendMessage(bert, 101, "honest"));
+  EXPECT_EQ(messageWithin("101"), "honest");
+  EXPECT_EQ(str(cmdNetLastSender()), std::to_string(bert));
+  ASSERT_EQ(cmdNetSendMessage("101", std::to_string(bert).c_str(), "reply"), 1.0);
+  std::optional<std::string> reply;
+  for (int i = 0; i < 1000 && !reply; ++i, nlThreadSleep(1)) reply = client.takeMessage(bert, sender);
+  EXPECT_EQ(reply.value_or("<none>"), "reply");
+  EXPECT_EQ(sender, 101);
+  client.removePlayer(bert);
+  rogue.sendData(recordBytes(kKindLeave, 0, kServerId, rogueId));
+  nlThreadSleep(100);
+  EXPECT_EQ(cmdNetPlayerCount(), 1.0);
 }

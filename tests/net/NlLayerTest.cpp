@@ -85,6 +85,16 @@ TEST_F(DatagramServer, EachClientGetsItsOwnConnection) {
   EXPECT_EQ(nlAcceptConnection(listener), NL_INVALID);
   EXPECT_EQ(nlGetError(), NL_NO_ERROR);
 
+  // Each end knows the other: the server tells its clients apart by address.
+  NLaddress annaLocal, firstRemote, annaRemote;
+  ASSERT_TRUE(nlGetLocalAddr(anna, &annaLocal));
+  ASSERT_TRUE(nlGetRemoteAddr(first, &firstRemote));
+  ASSERT_TRUE(nlGetRemoteAddr(anna, &annaRemote));
+  EXPECT_EQ(firstRemote.host, annaLocal.host);
+  EXPECT_EQ(firstRemote.port, annaLocal.port);
+  EXPECT_EQ(annaRemote.port, address.port);
+  EXPECT_FALSE(nlGetRemoteAddr(listener, &annaRemote));
+
   ASSERT_EQ(nlWrite(anna, "from anna", 9), 9);
   ASSERT_EQ(nlWrite(bert, "from bert", 9), 9);
   EXPECT_EQ(readWithin(first), "from anna");
