@@ -146,6 +146,7 @@ namespace {
 struct EndCase {
   const char* scenario;
   const char* name;
+  const char* port;  // one per case: CTest may run the cases at the same time
 };
 
 class NetEndSequence : public ::testing::TestWithParam<EndCase> {};
@@ -165,11 +166,11 @@ std::string runProbe(const char* port, const char* scenario, int& status) {
 
 TEST_P(NetEndSequence, StopsTheWorkerAndItsPlayersLeaveAtOnce) {
   Peer host;
-  ASSERT_EQ(host("host 27310"), "1");
+  ASSERT_EQ(host(std::string("host ") + GetParam().port), "1");
   ASSERT_EQ(host("create hostess"), "101");
   int status = -1;
   auto start = std::chrono::steady_clock::now();
-  std::string out = runProbe("27310", GetParam().scenario, status);
+  std::string out = runProbe(GetParam().port, GetParam().scenario, status);
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_NE(out.find("joined 1\nplayer 103\n"), std::string::npos) << out;
   EXPECT_NE(out.find("end program"), std::string::npos) << out;
@@ -182,5 +183,6 @@ TEST_P(NetEndSequence, StopsTheWorkerAndItsPlayersLeaveAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NetEndSequence,
-                         ::testing::Values(EndCase{"return", "mainReturns"}, EndCase{"error", "runtimeError"}),
+                         ::testing::Values(EndCase{"return", "mainReturns", "27310"},
+                                           EndCase{"error", "runtimeError", "27311"}),
                          [](const auto& info) { return std::string(info.param.name); });
