@@ -188,6 +188,9 @@ int runReplay(const ReplayOptions& options, int argc, char** argv, GameMainRouti
   // The runtime finds its program directory through "_"; without it the directory the program was
   // started from (the data directory, entered above) is used.
   unsetenv("_");
+  // A replay plays no sound: without a choice of the user's, the mixer opens SDL's silent driver
+  // instead of the machine's sound card.
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   setClockSource(&clock);
   setGpioSource(&source);
   setPresenter(&presenter);
