@@ -87,6 +87,15 @@ class RuntimeArray {
 
   // The element at (i, j, k, l) after the bounds checks; ends the program on a bad access.
   Element& element(Number i, Number j = 0, Number k = 0, Number l = 0) {
+    // Fast path: every index already lies inside its dimension, so truncation is a plain cast.
+    // Anything else (NaN, out of range, undimensioned) takes the full conversion and checks.
+    if (inRange(i) && inRange(j) && inRange(k) && inRange(l)) {
+      const int32_t ii = static_cast<int32_t>(i), jj = static_cast<int32_t>(j), kk = static_cast<int32_t>(k),
+                    ll = static_cast<int32_t>(l);
+      if (size0 > 0 && ii < size0 && !outside(jj, size1) && !outside(kk, size2) && !outside(ll, size3) &&
+          elements != nullptr)
+        return elements[position(ii, jj, kk, ll)];
+    }
     return at(toInt32(i), toInt32(j), toInt32(k), toInt32(l));
   }
   Element& operator()(Number i, Number j = 0, Number k = 0, Number l = 0) { return element(i, j, k, l); }
@@ -145,6 +154,9 @@ class RuntimeArray {
   static int32_t wrappingProduct(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
   }
+
+  // True when index truncates to a non-negative int32 without saturating. False for NaN.
+  static bool inRange(Number index) { return index > -1.0 && index < 2147483648.0; }
 
   static bool outside(int32_t index, int32_t extent) { return extent != 0 ? index >= extent : index != 0; }
 
