@@ -39,8 +39,7 @@ class RuntimeArray {
   // becomes 0 or empty.
   void dimension(Number d0, Number d1 = 0, Number d2 = 0, Number d3 = 0) {
     const bool forceNewBlock = !(d0 >= 1);
-    const Number count =
-        forceNewBlock ? 0.0 : std::trunc(d0 * std::max(d1, 1.0) * std::max(d2, 1.0) * std::max(d3, 1.0));
+    const Number count = forceNewBlock ? 0.0 : std::trunc(d0 * atLeastOne(d1) * atLeastOne(d2) * atLeastOne(d3));
     if (!(count <= kLargestCount)) raiseRuntimeError(kAllocationError);  // also catches NaN
     const int32_t needed = (static_cast<int32_t>(count) & ~7) + 8;
 
@@ -154,6 +153,9 @@ class RuntimeArray {
   static int32_t wrappingProduct(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
   }
+
+  // max(x, 1) where a NaN extent, which converts to an unused dimension, also counts as 1.
+  static Number atLeastOne(Number x) { return x > 1.0 ? x : 1.0; }
 
   // True when index truncates to a non-negative int32 without saturating. False for NaN.
   static bool inRange(Number index) { return index > -1.0 && index < 2147483648.0; }
