@@ -1,24 +1,41 @@
-// openFileAnyCase and the resolver contexts. The pack-file lookup itself is added with the pack
-// reader; until then a name that is not on disk and not switched off fails as "not in the pack".
+// openFileAnyCase and the resolver contexts with their pack-file lookup.
+//
+// A pack hit is inflated into a temporary file under tempDirectory. Its name is predictable, so it
+// is created exclusively and without following links; when that is impossible, or the entry cannot
+// be read or inflated at all, the lookup fails as a name that is not in the pack does.
 #include "files/FileResolver.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 
+#include "files/AsciiCase.h"
+#include "files/PackFile.h"
 #include "runtime/Services.h"
 
 namespace {
 
-bool equalIgnoringAsciiCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-    if (x == 0) return true;
+// Creates path as a new file holding bytes. The name is predictable and the directory shared, so
+// the file must not exist yet and a link there is never followed: whatever someone else put under
+// that name stays untouched, and the extraction fails instead. A stale file of our own (from a run
+// that ended without cleaning up) is removed first; in a sticky directory nobody else's can be.
+bool writeNewFile(const std::string& path, const uint8_t* bytes, size_t size) {
+  unlink(path.c_str());
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t written = 0;
+  while (written < size) {
+    const ssize_t n = write(fd, bytes + written, size - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
   }
+  if (close(fd) != 0 || written != size) {
+    unlink(path.c_str());
+    return false;
+  }
+  return true;
 }
 
 void copyOut(char* out, const char* text) {
@@ -102,6 +119,35 @@ bool FileResolver::resolve(const char* name, char* out) {
     std::printf("can't open(2): %s\n", name);
     return false;
   }
+  FILE* pack = openFileAnyCase(packPath.c_str(), "rb");
+  if (pack == nullptr) {
+    packUsable = false;
+    std::printf("can't open(1): %s\n", name);
+    return false;
+  }
+
+  const char* tail = name;
+  for (const char* p = name; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\') tail = p + 1;
+  PackEntry entry;
+  std::string packed;
+  const PackLookup found = lookUpPackEntry(pack, tail, entry, packed);
+  std::fclose(pack);
+  if (found == PackLookup::kBadMagic) {
+    packUsable = false;
+    return false;
+  }
+  if (found == PackLookup::kFound) {
+    PackDecoder decoder;
+    const std::string temp = packTempFileName(tempDirectory.c_str(), entry.name, entry.dataOffset, entry.packedSize);
+    if (decoder.decode(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()) &&
+        writeNewFile(temp, decoder.output(), decoder.outputLength())) {
+      pendingTempFile = temp;
+      copyOut(out, temp.c_str());
+      return true;
+    }
+  }
+  // Not in the pack, an unreadable trailer or directory, or an entry that cannot be extracted.
   std::printf("can't open(3): %s\n", name);
   out[0] = '\0';
   return false;

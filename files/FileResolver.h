@@ -38,6 +38,8 @@ class FileResolver {
   bool packUsable = true;
   std::string packPath;
   std::string pendingTempFile;
+  // Where extracted entries go; ends with '/'.
+  std::string tempDirectory = "/tmp/";
 };
 
 // resolve through the context that every lookup uses (fileResolvers[1]). Without resolver

@@ -10,6 +10,15 @@ RuntimeErrorHandler installedHandler = nullptr;
 
 }  // namespace
 
+Number errorCode = 0;
+Number errorLine = 0;
+Number currentLine = 0;
+
+void recordRuntimeError(int code) {
+  errorCode = code;
+  errorLine = currentLine;
+}
+
 void setRuntimeErrorHandler(RuntimeErrorHandler handler) { installedHandler = handler; }
 
 const char* describeRuntimeError(int code) {
@@ -30,6 +39,7 @@ const char* describeRuntimeError(int code) {
 }
 
 void raiseRuntimeError(int code) {
+  recordRuntimeError(code);
   if (installedHandler != nullptr) installedHandler(code);
   // No end sequence is installed (a tool or a test using the value layer alone): say what
   // happened and end the way the end sequence would, with status 0.

@@ -5,6 +5,8 @@
 // must not include. Without an installed handler the error ends the process directly.
 #pragma once
 
+#include "runtime/Number.h"
+
 // Runtime error codes.
 enum RuntimeErrorCode : int {
   kNormalEnd = 0,        // the end command, the game returning, the exit button combination
@@ -13,6 +15,16 @@ enum RuntimeErrorCode : int {
   kNotDimensioned = 8,   // an array is used before it has been dimensioned
   kIndexOutOfRange = 9,  // an array index is negative or outside a dimension
 };
+
+// The error state: the code of the last runtime error, and the source positions that debug builds
+// keep (they stay 0 in this program).
+extern Number errorCode;
+extern Number errorLine;
+extern Number currentLine;
+
+// Records code as the last error (errorLine takes currentLine) and lets the program go on; used
+// where a misuse is noted but not fatal.
+void recordRuntimeError(int code);
 
 using RuntimeErrorHandler = void (*)(int code);
 

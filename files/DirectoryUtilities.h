@@ -1,0 +1,43 @@
+// Whole-file and directory operations: existence, size, copy, deletion, directory test, working
+// directory, and listings of the working directory filtered by a wildcard pattern.
+//
+// Owns no state. Operations that open files go through openFileAnyCase, so the last component of
+// their names may differ in case from the name on disk; those that only ask the system about a
+// path (directory test, deletion, directory change) use the name exactly as given. The cmd...
+// functions live in DirectoryCommands.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Whether name matches pattern as a whole: '*' any run (also empty), '?' one character other than
+// '.', anything else itself with ASCII letters folded. An empty pattern matches nothing.
+bool matchesWildcard(const char* name, const char* pattern);
+
+// Whether name opens for reading.
+bool fileExists(const char* name);
+
+// The size of the file name opens, as an unsigned 32-bit value; 0 when it does not open.
+uint32_t fileSize(const char* name);
+
+// Copies source to destination in 4096-byte blocks. A copy that fails halfway deletes the
+// destination; a destination that is the source itself is left alone. False when nothing was copied.
+bool copyFile(const char* source, const char* destination);
+
+// Deletes a file or an empty directory: 0 on success, -1 on failure.
+int deleteFile(const char* name);
+
+// Whether path exists and is a directory.
+bool isDirectory(const char* path);
+
+// Changes the working directory; true on success.
+bool setCurrentDirectory(const char* path);
+
+// The working directory with '/' separators and a trailing '/'; empty when it cannot be read
+// within 259 characters.
+std::string currentDirectory();
+
+// Lists the working directory in the system's order: every directory (with "." and "..") into
+// directories, every other entry whose name matches pattern into files.
+void listDirectory(const char* pattern, std::vector<std::string>& directories, std::vector<std::string>& files);

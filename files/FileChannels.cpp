@@ -1,0 +1,69 @@
+// The channel table and the shared line reader.
+//
+// readTextLine is the reader of outside text for channels and line documents: it reads through
+// fgets into a fixed 1024-byte buffer, so no line, however long or whatever bytes it holds, can
+// make it write past that buffer; a longer line simply continues on the next read. A NUL byte
+// inside a line ends the text that the caller sees.
+#include "files/FileChannels.h"
+
+#include <cstring>
+
+#include "files/FileResolver.h"
+#include "runtime/RuntimeError.h"
+
+FileChannels fileChannels;
+
+bool readTextLine(FILE* file, char* line) {
+  std::memset(line, 0, kLineBufferSize);
+  if (std::fgets(line, static_cast<int>(kLineBufferSize), file) == nullptr) return false;
+  if (char* feed = std::strchr(line, '\n')) {
+    *feed = '\0';
+    if (feed > line && feed[-1] == '\r') feed[-1] = '\0';
+  }
+  return true;
+}
+
+FileChannels::~FileChannels() { closeAll(); }
+
+void FileChannels::checkChannel(int channel) {
+  if (channel < 0 || channel >= kChannelCount) raiseRuntimeError(kAllocationError);
+}
+
+FILE* FileChannels::openFile(int channel) {
+  checkChannel(channel);
+  if (files[channel] == nullptr) raiseRuntimeError(kChannelIoError);
+  return files[channel];
+}
+
+bool FileChannels::open(int channel, const char* name, bool forReading) {
+  close(channel);
+  files[channel] = openFileAnyCase(name, forReading ? "rb" : "wb");
+  return files[channel] != nullptr;
+}
+
+void FileChannels::close(int channel) {
+  checkChannel(channel);
+  if (files[channel] == nullptr) return;
+  std::fclose(files[channel]);
+  files[channel] = nullptr;
+}
+
+void FileChannels::closeAll() {
+  for (int channel = 0; channel < kChannelCount; ++channel) close(channel);
+}
+
+void FileChannels::write(int channel, const void* bytes, size_t size) {
+  FILE* file = openFile(channel);
+  if (size == 0) return;
+  if (std::fwrite(bytes, size, 1, file) != 1) raiseRuntimeError(kChannelIoError);
+}
+
+void FileChannels::read(int channel, void* bytes, size_t size) {
+  FILE* file = openFile(channel);
+  if (std::fread(bytes, size, 1, file) != 1) raiseRuntimeError(kChannelIoError);
+}
+
+void FileChannels::readLine(int channel, char* line) {
+  FILE* file = openFile(channel);
+  if (!readTextLine(file, line)) raiseRuntimeError(kChannelIoError);
+}

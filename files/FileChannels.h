@@ -1,0 +1,59 @@
+// The 8 numbered file channels that programs read and write sequentially, and the line reader
+// they share with the line-addressed documents.
+//
+// Owns the channel table; the cmd... functions live in FileChannelCommands.h. Misuse is fatal:
+// a channel number outside 0 to 7 is runtime error 7, a transfer on an empty channel or one that
+// does not move the whole item is runtime error 3. The process-wide table (fileChannels) is a
+// static object whose destructor, the exit clean-up, closes every open channel.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Size of the buffer a line is read into: at most kLineBufferSize - 1 characters per read.
+inline constexpr size_t kLineBufferSize = 1024;
+
+// Reads one line of at most 1023 characters into line (kLineBufferSize bytes), cut at its first
+// line feed and a carriage return right before it. False at end of file or on a read error.
+bool readTextLine(FILE* file, char* line);
+
+class FileChannels {
+ public:
+  static constexpr int kChannelCount = 8;
+
+  FileChannels() = default;
+  ~FileChannels();
+  FileChannels(const FileChannels&) = delete;
+  FileChannels& operator=(const FileChannels&) = delete;
+
+  // Closes the channel, then opens name on it ("rb" for reading, else "wb"). False when the file
+  // does not open; the channel is then empty.
+  bool open(int channel, const char* name, bool forReading);
+
+  // Closes the channel; an empty channel is left as it is.
+  void close(int channel);
+
+  // Writes size bytes as one item.
+  void write(int channel, const void* bytes, size_t size);
+
+  // Reads exactly size bytes.
+  void read(int channel, void* bytes, size_t size);
+
+  // Reads one line into line (kLineBufferSize bytes); end of file is runtime error 3.
+  void readLine(int channel, char* line);
+
+  // Closes every channel.
+  void closeAll();
+
+  bool isOpen(int channel) const { return channel >= 0 && channel < kChannelCount && files[channel] != nullptr; }
+
+ private:
+  // The open file of channel, after the channel checks (never returns null).
+  FILE* openFile(int channel);
+  static void checkChannel(int channel);
+
+  FILE* files[kChannelCount] = {};
+};
+
+// The process-wide channel table that the commands work on.
+extern FileChannels fileChannels;

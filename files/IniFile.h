@@ -1,0 +1,66 @@
+// The INI table: one settings file at a time, loaded into sections of key/value entries, looked
+// up without regard to letter case and written back as a whole.
+//
+// Owns the table, the loader and the write-back; the cmd... functions live in IniCommands.h. The
+// process-wide table (iniFile) is a static object: it exists before start-up, and its destructor
+// is the exit clean-up that writes a changed table back when the process exits normally.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct IniEntry {
+  std::string key;
+  std::string value;
+};
+
+struct IniSection {
+  std::string name;
+  std::vector<IniEntry> entries;
+};
+
+class IniFile {
+ public:
+  IniFile() = default;
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
+  // Writes a changed table back, then loads fileName (resolved through the pack when it is not
+  // on disk). A file that cannot be opened leaves the table empty.
+  void open(const char* name);
+
+  // Empties the table and loads name; fileName becomes the resolved path.
+  void load(const char* name);
+
+  // Appends the sections read from an open stream to the table (the parser; see IniFile.cpp).
+  void loadFrom(FILE* file);
+
+  // The value of key in section, or null when either is missing. The first match wins.
+  const std::string* find(const char* section, const char* key) const;
+
+  // Sets, appends or (with an empty value) deletes an entry; an empty key deletes the section.
+  // Every change that alters the table sets changed.
+  void write(const char* section, const char* key, const char* value);
+
+  // Writes the table to fileName when changed is set and fileName is not empty.
+  void writeBack() const;
+
+  // Writes the table in its file form to an open stream.
+  void writeTo(FILE* file) const;
+
+  // Drops the table without writing it back: no sections, changed cleared, fileName empty.
+  void clear();
+
+  std::vector<IniSection> sections;
+  std::string fileName;
+  bool changed = false;
+
+ private:
+  IniSection* findSection(const char* name);
+  const IniSection* findSection(const char* name) const;
+};
+
+// The process-wide INI table that the commands work on.
+extern IniFile iniFile;

@@ -1,0 +1,122 @@
+// packfile: builds and lists pack files.
+//
+//   packfile create [--from-end] OUTPUT FILE...   write a pack of its own to OUTPUT
+//   packfile append [--from-end] TARGET FILE...   append a pack to the end of TARGET
+//   packfile list PACK                            list the entries of a pack
+//
+// Entries are named after the files' base names. --from-end counts every offset from the end of
+// the file, so the pack stays valid if the file in front of it changes size later.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "files/PackFile.h"
+#include "tools/packfile/PackWriter.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: packfile create [--from-end] OUTPUT FILE...\n"
+               "       packfile append [--from-end] TARGET FILE...\n"
+               "       packfile list PACK\n");
+  return 2;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+int list(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "packfile: cannot open %s\n", path);
+    return 1;
+  }
+  std::vector<PackEntry> entries;
+  bool fromEnd = false;
+  const PackLookup result = listPackEntries(file, entries, fromEnd);
+  if (result != PackLookup::kFound) {
+    std::fclose(file);
+    std::fprintf(stderr, "packfile: %s has no pack trailer\n", path);
+    return 1;
+  }
+  std::printf("%-32s %12s %10s %10s\n", "name", "offset", "packed", "unpacked");
+  for (const PackEntry& entry : entries) {
+    uint8_t size[4] = {};
+    const bool readable = std::fseek(file, entry.dataOffset, fromEnd ? SEEK_END : SEEK_SET) == 0 &&
+                          std::fread(size, sizeof size, 1, file) == 1;
+    const uint32_t unpacked = size[0] | size[1] << 8 | size[2] << 16 | static_cast<uint32_t>(size[3]) << 24;
+    std::printf("%-32s %12d %10d ", entry.name.c_str(), entry.dataOffset, entry.packedSize);
+    if (readable) {
+      std::printf("%10u\n", unpacked);
+    } else {
+      std::printf("%10s\n", "?");
+    }
+  }
+  std::printf("%zu entries, offsets counted from the %s of the file\n", entries.size(), fromEnd ? "end" : "start");
+  std::fclose(file);
+  return 0;
+}
+
+int build(bool append, int argc, char** argv) {
+  int next = 2;
+  bool fromEnd = false;
+  if (next < argc && std::strcmp(argv[next], "--from-end") == 0) {
+    fromEnd = true;
+    ++next;
+  }
+  if (argc - next < 2) return usage();
+  const std::string target = argv[next++];
+  std::vector<PackSource> sources;
+  for (; next < argc; ++next) {
+    PackSource source;
+    source.name = std::filesystem::path(argv[next]).filename().string();
+    if (!readWholeFile(argv[next], source.bytes)) {
+      std::fprintf(stderr, "packfile: cannot read %s\n", argv[next]);
+      return 1;
+    }
+    sources.push_back(std::move(source));
+  }
+  uint64_t baseSize = 0;
+  if (append) {
+    std::error_code failure;
+    baseSize = std::filesystem::file_size(target, failure);
+    if (failure) {
+      std::fprintf(stderr, "packfile: cannot append to %s: %s\n", target.c_str(), failure.message().c_str());
+      return 1;
+    }
+  }
+  std::string error;
+  const std::string pack = buildPack(sources, baseSize, fromEnd, error);
+  if (pack.empty()) {
+    std::fprintf(stderr, "packfile: %s\n", error.c_str());
+    return 1;
+  }
+  std::ofstream out(target, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+  out.write(pack.data(), static_cast<std::streamsize>(pack.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "packfile: writing %s failed\n", target.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu entries, %zu bytes of pack\n", target.c_str(), sources.size(), pack.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  if (std::strcmp(argv[1], "list") == 0 && argc == 3) return list(argv[2]);
+  if (std::strcmp(argv[1], "create") == 0) return build(false, argc, argv);
+  if (std::strcmp(argv[1], "append") == 0) return build(true, argc, argv);
+  return usage();
+}
