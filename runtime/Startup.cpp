@@ -30,10 +30,9 @@ void runEndSequence(bool fromExitHandler);
 
 void endProgramAtExit() { runEndSequence(true); }
 
-// Installed as the runtime error handler: records the error and ends the program.
+// Installed as the runtime error handler (raiseRuntimeError has recorded the error): ends the
+// program.
 [[noreturn]] void handleRuntimeError(int code) {
-  errorCode = code;
-  errorLine = currentLine;
   // Nothing shows an error on screen; the desktop at least names it on standard error.
   if (code != kNormalEnd) std::fprintf(stderr, "runtime error %d: %s\n", code, describeRuntimeError(code));
   endProgram();
