@@ -61,6 +61,7 @@ class RuntimeArray {
     stride1 = size0;
     stride2 = wrappingProduct(size0, size1);
     stride3 = wrappingProduct(stride2, size2);
+    updateLimits();
   }
 
   // Changes the extents, keeping every element whose index lies inside both the old and the new
@@ -91,9 +92,7 @@ class RuntimeArray {
     if (inRange(i) && inRange(j) && inRange(k) && inRange(l)) {
       const int32_t ii = static_cast<int32_t>(i), jj = static_cast<int32_t>(j), kk = static_cast<int32_t>(k),
                     ll = static_cast<int32_t>(l);
-      if (size0 > 0 && ii < size0 && !outside(jj, size1) && !outside(kk, size2) && !outside(ll, size3) &&
-          elements != nullptr)
-        return elements[position(ii, jj, kk, ll)];
+      if (ii < limit[0] && jj < limit[1] && kk < limit[2] && ll < limit[3]) return elements[position(ii, jj, kk, ll)];
     }
     return at(toInt32(i), toInt32(j), toInt32(k), toInt32(l));
   }
@@ -208,12 +207,21 @@ class RuntimeArray {
     capacity = 0;
   }
 
+  // The exclusive index limits of the fast path: the extent, 1 for an unused dimension (index 0
+  // only), 0 for a negative extent or an undimensioned array (no index at all).
+  void updateLimits() {
+    const int32_t sizes[4] = {size0, size1, size2, size3};
+    for (int n = 0; n < 4; ++n) limit[n] = sizes[n] > 0 ? sizes[n] : sizes[n] == 0 && n > 0 ? 1 : 0;
+    if (elements == nullptr || size0 <= 0) limit[0] = 0;
+  }
+
   void resetDescriptor() {
     elements = nullptr;
     stride1 = stride2 = stride3 = 0;
     size0 = size1 = size2 = size3 = 0;
     dimensionCount = -1;
     capacity = 0;
+    limit[0] = limit[1] = limit[2] = limit[3] = 0;
   }
 
   // Takes over another array's extents and storage, leaving it empty.
@@ -228,6 +236,7 @@ class RuntimeArray {
     stride1 = other.stride1, stride2 = other.stride2, stride3 = other.stride3;
     size0 = other.size0, size1 = other.size1, size2 = other.size2, size3 = other.size3;
     dimensionCount = other.dimensionCount;
+    updateLimits();
     other.resetDescriptor();
   }
 
@@ -242,6 +251,8 @@ class RuntimeArray {
   int32_t size3 = 0;
   int32_t dimensionCount = -1;
   int32_t capacity = 0;
+  // Derived from the extents for the fast path of element(); see updateLimits.
+  int32_t limit[4] = {0, 0, 0, 0};
 };
 
 using NumberArray = RuntimeArray<Number>;
