@@ -1,6 +1,9 @@
 // The frame command and the timing commands.
 #include "runtime/FrameCommands.h"
 
+#include "device/InputDevice.h"
+#include "gfx2d/OpenGLRainbows.h"
+#include "gfx2d/SpriteCommands.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Services.h"
@@ -25,21 +28,20 @@ void cmdPresentFrame() {
   frameTiming.previousFrameTime = frameTiming.currentFrameTime;
   frameTiming.currentFrameTime = clockMillis();
 
-  // Buttons: poll the button device once and mark the input state fresh.
-
-  if (frameTiming.exitComboEnabled != 0) {
-    // Buttons: read the button state; volume-down and volume-up both held -> raiseRuntimeError(kNormalEnd).
+  if (inputDevice != nullptr) {
+    inputDevice->pollForFrame();
+    if (frameTiming.exitComboEnabled != 0 && inputDevice->exitComboHeld()) raiseRuntimeError(kNormalEnd);
   }
 
-  // Buttons: read the button state (refreshes the joystick view).
   // 3D: clear the scene's per-frame flag.
-  // Renderer: presentFrame() shows and restores the BackBuffer and paces; a result of 0 would
-  // end the program with raiseRuntimeError(kNormalEnd).
+  if (renderer != nullptr && renderer->presentFrame() == 0) raiseRuntimeError(kNormalEnd);
 
   // Per-frame drawing state for the next frame, in this order:
-  // Blend: plain blend mode with 3D colour factor 1.0, as cmdSetBlendMode(0).
-  // Renderer: draw ScreenSlot 0 (the background) at the origin.
-  // Renderer: reset the viewport to the full screen.
+  cmdSetBlendMode(0);
+  if (renderer != nullptr) {
+    renderer->drawScreenSlot(kBackgroundSlot);
+    renderer->setViewport(0, 0, 0, 0);
+  }
   // 3D: stored texture mode 0, as cmdSetTextureMode(0).
 }
 

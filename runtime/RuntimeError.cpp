@@ -10,9 +10,7 @@ RuntimeErrorHandler installedHandler = nullptr;
 
 }  // namespace
 
-Number errorCode = 0;
-Number errorLine = 0;
-Number currentLine = 0;
+// errorCode, errorLine and currentLine are stored with the other runtime globals.
 
 void recordRuntimeError(int code) {
   errorCode = code;

@@ -31,7 +31,7 @@ extern StartupConfig startupConfig;
 // Every process argument, the program name included, each followed by one space.
 extern RuntimeString commandLine;
 extern RuntimeString windowTitle;
-// errorCode, errorLine and currentLine live with the error path (runtime/RuntimeError.h).
+// errorCode, errorLine and currentLine are declared with the error path (runtime/RuntimeError.h).
 // The second source position kept by debug builds of a game; 0 in this program.
 extern Number currentModule;
 // Absolute directory of the running program, without a trailing separator; empty when unknown.

@@ -11,7 +11,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "device/InputDevice.h"
 #include "files/FileResolver.h"
+#include "gfx2d/FontCommands.h"
+#include "gfx2d/OpenGLRainbows.h"
+#include "gfx2d/RendererCommands.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
@@ -89,8 +93,13 @@ void runEndSequence(bool fromExitHandler) {
     std::printf("%.2g\n", currentModule);
   }
 
-  // Renderer: destroy the renderer (OpenGLRainbows) and clear the pointer.
-  // Buttons: close the InputDevice's device, delete it and clear the pointer.
+  delete renderer;
+  renderer = nullptr;
+  if (inputDevice != nullptr) {
+    inputDevice->closeGpio();
+    delete inputDevice;
+    inputDevice = nullptr;
+  }
   // Sound: free every slot's sample, delete SoundSlots and clear the pointer.
   // Sound: close the mixer, delete the AudioDevice and clear the pointer.
   // Network: shut the NetService down (worker stopped and joined first), delete it, clear the pointer.
@@ -138,29 +147,38 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   std::atexit(endProgramAtExit);
   setRuntimeErrorHandler(handleRuntimeError);
 
-  // Renderer: create OpenGLRainbows and initDisplay(window, requestedWidth, requestedHeight, 0,
-  // frameRate, rendererOptionWord); if the display cannot start, endStartupEarly("...").
+  renderer = new OpenGLRainbows();
+  if (!renderer->initDisplay(windowHandle, startupConfig.requestedWidth, startupConfig.requestedHeight, 0,
+                             startupConfig.frameRate, startupConfig.rendererOptionWord))
+    endStartupEarly("the display could not be started");
   windowTitle = title;
-  // Buttons: create the InputDevice.
+  inputDevice = new InputDevice(gpioSource());
   // Sound: create the AudioDevice (a failed open leaves it marked not opened; start-up goes on).
   // Sound: create SoundSlots (256 empty sample slots).
   // Network: create the NetService.
   // 3D: create Rainbows3D bound to the renderer.
   seedRandomGenerator();
-  // Renderer: displayFlag = (displayFlagOption != 0).
-  // Buttons: openGpio on the InputDevice (with 0, the window handle and inputOption != 0).
-  // Fonts: select font slot 0 as the current font.
+  renderer->displayFlag = startupConfig.displayFlagOption != 0 ? 1 : 0;
+  inputDevice->openGpio();
+  cmdSetFont(0);
   changeToProgramDirectory();
   for (FileResolver*& resolver : fileResolvers) {
     resolver = new FileResolver;
     resolver->setPackPath(programDirectory.cStr());
   }
-  // Renderer: clear the background (cmdClearBackground).
+  cmdClearBackground();
   resetFrameClocks();
-  // Renderer: presentFrame() once, then setViewport(0, 0, 0, 0) for the full screen.
-  // Renderer: read the screen size.
-  // Fonts: load font slot 0 from "" (installs the built-in font), then from "smalfont.bmp".
-  // Fonts: print "Loading..." centred with the font's character size, then cmdPresentFrame().
+  renderer->presentFrame();
+  renderer->setViewport(0, 0, 0, 0);
+  Number screenWidth = 0, screenHeight = 0;
+  cmdGetScreenSize(screenWidth, screenHeight);
+  cmdLoadFont(0, RuntimeString(""));
+  cmdLoadFont(0, RuntimeString("smalfont.bmp"));
+  Number charWidth = 0, charHeight = 0;
+  cmdGetFontSize(charWidth, charHeight);
+  const RuntimeString loading("Loading...");
+  cmdPrintText(loading, (screenWidth - loading.size() * charWidth) * 0.5, (screenHeight - charHeight) * 0.5);
+  cmdPresentFrame();
   resetFrameClocks();
   std::puts("Init OK");
 }

@@ -13,6 +13,21 @@
 
 namespace {
 
+// Start-up looks for the font sheet "smalfont.bmp", which these tests do not provide; the file
+// layer's lines about that search are not what they check.
+std::string withoutFontSearch(const std::string& out) {
+  std::string kept;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    end = end == std::string::npos ? out.size() : end + 1;
+    const std::string line = out.substr(start, end - start);
+    if (line.find("smalfont.bmp") == std::string::npos) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 struct EndCase {
   const char* scenario;
   const char* out;
@@ -27,7 +42,7 @@ class EndSequence : public testing::TestWithParam<EndCase> {};
 TEST_P(EndSequence, WritesTheLinesOnceAndExits) {
   const EndCase& c = GetParam();
   const ChildResult child = runChild(STARTUP_PROBE, {c.scenario});
-  EXPECT_EQ(child.out, c.out);
+  EXPECT_EQ(withoutFontSearch(child.out), c.out);
   EXPECT_EQ(child.err, c.err);
   EXPECT_EQ(child.status, c.status);
 }
@@ -56,7 +71,7 @@ TEST(CommandLine, EveryArgumentIsFollowedByOneSpace) {
 
 TEST(CommandLine, TheGameSeesTheWholeLine) {
   const ChildResult child = runChild(STARTUP_PROBE, {"commandline", "a", "", "b c"});
-  EXPECT_EQ(child.out,
+  EXPECT_EQ(withoutFontSearch(child.out),
             std::string("Init OK\n[") + STARTUP_PROBE + " commandline a  b c ]\nmain routine returned\nend program\n");
 }
 
@@ -117,7 +132,7 @@ TEST(MenuProgram, TheFirstStartableMenuReplacesTheProcess) {
     writeFile(directory.path() + "/pairly", "");
     for (const char* name : c.present) ASSERT_EQ(symlink(STARTUP_PROBE, (directory.path() + "/" + name).c_str()), 0);
     const ChildResult child = runChild(STARTUP_PROBE, {"end"}, {"_=" + directory.path() + "/pairly"});
-    EXPECT_EQ(child.out, std::string("Init OK\nend program\nmenu ") + c.started + " 0\n");
+    EXPECT_EQ(withoutFontSearch(child.out), std::string("Init OK\nend program\nmenu ") + c.started + " 0\n");
     EXPECT_EQ(child.status, 5);  // the menu program's own status: the process was replaced
   }
 }

@@ -1,0 +1,126 @@
+// Commands of the buttons, keys, pointer and joystick: argument conversion around the InputDevice.
+#include "device/InputCommands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "device/InputDevice.h"
+#include "device/KeyScan.h"
+#include "gfx2d/RendererCommands.h"
+#include "runtime/FrameCommands.h"
+#include "runtime/Services.h"
+
+namespace {
+
+JoystickState joystick() {
+  if (inputDevice == nullptr) return JoystickState{};
+  return inputDevice->decodeButtons();
+}
+
+Number axisValue(int32_t axis) { return std::clamp(axis / 32767.0, -1.0, 1.0); }
+
+// The renderer's screen size, which the pointer is clamped to.
+void screenSize(int32_t& width, int32_t& height) {
+  Number w = 0, h = 0;
+  cmdGetScreenSize(w, h);
+  width = toInt32(w);
+  height = toInt32(h);
+}
+
+}  // namespace
+
+KeyScan& keyScan() {
+  static KeyScan scan;
+  return scan;
+}
+
+Number cmdKeyDown(Number code) {
+  if (inputDevice == nullptr) return kFalse;
+  return inputDevice->keyDown(toInt32(code) & 0xFF) ? kTrue : kFalse;
+}
+
+void cmdScanKeys() {
+  if (inputDevice == nullptr) return;
+  keyScan().scan(*inputDevice);
+}
+
+Number cmdKeyEvent(Number code) { return keyScan().event(code); }
+
+RuntimeString cmdInkey() {
+  if (inputDevice == nullptr) return RuntimeString();
+  const int c = inputDevice->readCharacter();
+  if (c == 0) return RuntimeString();
+  const char text[2] = {static_cast<char>(c), '\0'};
+  return RuntimeString(text);
+}
+
+void cmdShowPointer(Number flag) {
+  if (inputDevice != nullptr) inputDevice->pointerVisible = flag != 0 ? 1 : 0;
+}
+
+Number cmdGetPointerAxis(Number) { return 0; }
+
+Number cmdJoystickButton(Number, Number button) {
+  const int32_t n = toInt32(button);
+  if (n < 0 || n >= 32) return kFalse;
+  return joystick().buttons[n] != 0 ? kTrue : kFalse;
+}
+
+Number cmdJoystickAxisX(Number) { return axisValue(joystick().axisX); }
+Number cmdJoystickAxisY(Number) { return axisValue(joystick().axisY); }
+Number cmdJoystickAxisZ(Number) { return axisValue(joystick().axisZ); }
+Number cmdJoystickAxisRX(Number) { return axisValue(joystick().axisRX); }
+Number cmdJoystickAxisRY(Number) { return axisValue(joystick().axisRY); }
+Number cmdJoystickAxisRZ(Number) { return axisValue(joystick().axisRZ); }
+
+Number cmdJoystickPovX(Number) {
+  const int32_t pov = joystick().pov[0];
+  return pov == 9000 ? 1 : pov == 27000 ? -1 : 0;
+}
+
+Number cmdJoystickPovY(Number) {
+  const int32_t pov = joystick().pov[0];
+  return pov == 0 ? -1 : pov == 18000 ? 1 : 0;
+}
+
+void cmdJoystickMouse(Number& x, Number& y, Number& button0, Number& button1) {
+  const JoystickState j = joystick();
+  x = std::trunc(j.axisX / 30000.0);
+  y = std::trunc(j.axisY / 30000.0);
+  button0 = j.buttons[0];
+  button1 = j.buttons[1];
+}
+
+Number cmdJoystickCount() { return inputDevice == nullptr ? 0 : inputDevice->joystickCount; }
+
+RuntimeString cmdJoystickName(Number index) {
+  const int32_t n = toInt32(index);
+  if (n >= 0 && n < static_cast<int32_t>(cmdJoystickCount())) return RuntimeString("GP2X");
+  return RuntimeString();
+}
+
+void cmdJoystickRumble(Number, Number, Number) {}
+
+void cmdWaitInput() {
+  if (inputDevice == nullptr) return;
+  int32_t width = 0, height = 0;
+  screenSize(width, height);
+  inputDevice->waitInput(frameTiming.exitComboEnabled != 0, width, height);
+}
+
+void cmdGetPointer(Number& x, Number& y, Number& button1, Number& button2) {
+  x = y = button1 = button2 = 0;
+  if (inputDevice == nullptr) return;
+  int32_t width = 0, height = 0;
+  screenSize(width, height);
+  inputDevice->clampPointer(width, height);
+  x = inputDevice->pointerX;
+  y = inputDevice->pointerY;
+}
+
+void cmdWaitPointerClick() {
+  // No pointer device has buttons here: the wait ends only through the exit combination (or
+  // never, when it is disabled), as on the console.
+  if (inputDevice == nullptr) return;
+  for (;;) cmdWaitInput();
+}

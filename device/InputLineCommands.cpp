@@ -1,0 +1,54 @@
+// The text-input line over a saved screen.
+#include "device/InputLineCommands.h"
+
+#include "device/InputDevice.h"
+#include "gfx2d/FontCommands.h"
+#include "gfx2d/OpenGLRainbows.h"
+#include "runtime/FrameCommands.h"
+#include "runtime/Services.h"
+
+namespace {
+
+constexpr int kScreenBackupSlot = 3;
+// Polls without a character before the cursor blinks on or off.
+constexpr int kIdlePollsPerBlink = 21;
+
+}  // namespace
+
+void cmdInputLine(RuntimeString& text, Number x, Number y) {
+  if (inputDevice == nullptr || renderer == nullptr) return;
+  renderer->grabScreenSlot(kScreenBackupSlot);
+  renderer->drawScreenSlot(kScreenBackupSlot);
+  cmdPrintText(text, x, y);
+  cmdPresentFrame();
+
+  int idlePolls = 0;
+  bool cursorShown = false;
+  for (;;) {
+    const int c = inputDevice->readCharacter();
+    if (c == 10) break;
+    if (c == 8) {
+      if (!text.empty()) text.truncateAt(text.size() - 1);
+    } else if (c != 0) {
+      const char typed[2] = {static_cast<char>(c), '\0'};
+      text.append(typed);
+    } else if (++idlePolls >= kIdlePollsPerBlink) {
+      cursorShown = !cursorShown;
+      idlePolls = 0;
+    }
+    renderer->drawScreenSlot(kScreenBackupSlot);
+    cmdPrintText(cursorShown ? text + "_" : text, x, y);
+    cmdPresentFrame();
+  }
+}
+
+void cmdInputNumber(Number& value, Number x, Number y) {
+  RuntimeString text;
+  cmdInputLine(text, x, y);
+  value = parseNumber(text);
+}
+
+void cmdInputFileName(RuntimeString& text) {
+  text = "File:";
+  cmdInputLine(text, 0, 100);
+}

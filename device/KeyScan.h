@@ -1,0 +1,25 @@
+// The key-scan arrays: which keys are down and what changed since the previous scan.
+//
+// Both arrays are created by the first scan (256 entries, all 0) and live until the program ends.
+// Reading an event before the first scan is an array error, as for any undimensioned array.
+#pragma once
+
+#include "device/InputDevice.h"
+#include "runtime/RuntimeArray.h"
+
+// Key events after a scan.
+inline constexpr Number kKeyWentDown = 2;
+inline constexpr Number kKeyStillDown = 1;
+inline constexpr Number kKeyWentUp = -1;
+inline constexpr Number kKeyStillUp = 0;
+
+class KeyScan {
+ public:
+  // Reads every key code 0...255 (one device read each) and updates both arrays.
+  void scan(InputDevice& device);
+  // The event of `code` from the last scan (array rules: error 8 before the first scan).
+  Number event(Number code) { return keyEvent.element(code); }
+
+  NumberArray keyDown;
+  NumberArray keyEvent;
+};

@@ -1,0 +1,122 @@
+// Keyboard and gamepad as the button word, through SDL 1.2.
+#include "device/host/SdlGpioSource.h"
+
+#include <SDL.h>
+
+#include <iterator>
+
+#include "runtime/RuntimeError.h"
+
+namespace {
+
+struct KeyBinding {
+  SDLKey key;
+  uint32_t bit;
+};
+
+constexpr KeyBinding kKeyButtons[] = {
+    {SDLK_z, kGpioA},
+    {SDLK_a, kGpioA},
+    {SDLK_x, kGpioB},
+    {SDLK_d, kGpioB},
+    {SDLK_s, kGpioX},
+    {SDLK_LCTRL, kGpioX},
+    {SDLK_w, kGpioY},
+    {SDLK_CAPSLOCK, kGpioY},
+    {SDLK_RETURN, kGpioStart},
+    {SDLK_KP_ENTER, kGpioStart},
+    {SDLK_TAB, kGpioSelect},
+    {SDLK_ESCAPE, kGpioSelect},
+    {SDLK_LSHIFT, kGpioL},
+    {SDLK_RSHIFT, kGpioR},
+    {SDLK_SPACE, kGpioStickPush},
+    {SDLK_PAGEUP, kGpioVolumeDown},
+    {SDLK_PAGEDOWN, kGpioVolumeUp},
+};
+
+// Gamepad buttons 0...9.
+constexpr uint32_t kPadButtons[] = {kGpioA, kGpioB,      kGpioX,     kGpioY,         kGpioL,
+                                    kGpioR, kGpioSelect, kGpioStart, kGpioStickPush, kGpioStickPush};
+
+// How far a stick must lean before it counts as a direction.
+constexpr int kStickThreshold = 16000;
+
+bool held(const uint8_t* keys, int keyCount, SDLKey key) { return key < keyCount && keys[key] != 0; }
+
+}  // namespace
+
+uint32_t SdlGpioSource::wordFromKeys(const uint8_t* keys, int keyCount) {
+  uint32_t word = 0;
+  for (const KeyBinding& binding : kKeyButtons) {
+    if (held(keys, keyCount, binding.key)) word |= binding.bit;
+  }
+  const int dx = static_cast<int>(held(keys, keyCount, SDLK_RIGHT)) - static_cast<int>(held(keys, keyCount, SDLK_LEFT));
+  const int dy = static_cast<int>(held(keys, keyCount, SDLK_DOWN)) - static_cast<int>(held(keys, keyCount, SDLK_UP));
+  return word | directionBit(dx, dy);
+}
+
+bool SdlGpioSource::open() {
+  close();
+  // A missing gamepad (or joystick support) still leaves the keyboard.
+  joystickSubsystem = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+  if (joystickSubsystem && SDL_NumJoysticks() > 0) gamepad = SDL_JoystickOpen(0);
+  // The source reads the gamepad's state itself; no joystick events pile up in the queue.
+  if (joystickSubsystem) SDL_JoystickEventState(SDL_IGNORE);
+  pumped = false;
+  return true;
+}
+
+void SdlGpioSource::close() {
+  if (gamepad != nullptr) SDL_JoystickClose(gamepad);
+  gamepad = nullptr;
+  if (joystickSubsystem) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  joystickSubsystem = false;
+}
+
+void SdlGpioSource::pump() {
+  // A key scan reads the device 256 times a frame; the window's events need reading only once per
+  // millisecond or so.
+  const uint32_t now = SDL_GetTicks();
+  if (pumped && now == lastPumpTicks) return;
+  pumped = true;
+  lastPumpTicks = now;
+  // Polling updates the key state array as it goes; the events themselves are only needed for
+  // closing the window and for the window's own keys.
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) raiseRuntimeError(kNormalEnd);
+    if (onEvent) onEvent(event);
+  }
+  if (gamepad != nullptr) SDL_JoystickUpdate();
+}
+
+bool SdlGpioSource::read(uint32_t& word) {
+  pump();
+  int keyCount = 0;
+  const uint8_t* keys = SDL_GetKeyState(&keyCount);
+  word = keys != nullptr ? wordFromKeys(keys, keyCount) : 0;
+  if (gamepad == nullptr) return true;
+
+  int dx = 0;
+  int dy = 0;
+  const Sint16 stickX = SDL_JoystickGetAxis(gamepad, 0);
+  const Sint16 stickY = SDL_JoystickGetAxis(gamepad, 1);
+  if (stickX > kStickThreshold) dx = 1;
+  if (stickX < -kStickThreshold) dx = -1;
+  if (stickY > kStickThreshold) dy = 1;
+  if (stickY < -kStickThreshold) dy = -1;
+  if (SDL_JoystickNumHats(gamepad) > 0) {
+    const Uint8 hat = SDL_JoystickGetHat(gamepad, 0);
+    if (hat & SDL_HAT_RIGHT) dx = 1;
+    if (hat & SDL_HAT_LEFT) dx = -1;
+    if (hat & SDL_HAT_DOWN) dy = 1;
+    if (hat & SDL_HAT_UP) dy = -1;
+  }
+  // The keyboard's own direction wins when both are used at once.
+  if ((word & 0xFFu) == 0) word |= directionBit(dx, dy);
+  const int buttons = SDL_JoystickNumButtons(gamepad);
+  for (int n = 0; n < buttons && n < static_cast<int>(std::size(kPadButtons)); ++n) {
+    if (SDL_JoystickGetButton(gamepad, n) != 0) word |= kPadButtons[n];
+  }
+  return true;
+}

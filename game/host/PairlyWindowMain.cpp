@@ -1,0 +1,52 @@
+// pairly on the desktop: the game in an SDL window, played with the keyboard or a gamepad.
+//
+// Besides the game's own controls the window has two keys: F11 switches between window and full
+// screen, F12 saves a screenshot. Closing the window ends the program through the end sequence.
+// Without a display there is no window to open: the program says how to play instead of failing
+// somewhere inside start-up.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "device/GpioSource.h"
+#include "device/host/SdlGpioSource.h"
+#include "game/Pairly.h"
+#include "gfx2d/host/SdlWindowPresenter.h"
+#include "runtime/EngineMain.h"
+
+namespace {
+
+bool displayAvailable() {
+  // Left to itself, SDL falls back to drawing in the terminal when there is no desktop; the game
+  // wants a real window unless the player chose a driver.
+  setenv("SDL_VIDEODRIVER", "x11", 0);
+  // Video stays started for the window: closing the only connection could make a fresh X server
+  // reset just as the window is opened.
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!displayAvailable()) {
+    std::fprintf(stderr,
+                 "pairly: there is no display to open the game's window on (%s).\n"
+                 "Start it from a desktop session, or without one under a virtual display:\n"
+                 "  xvfb-run -a scripts/play\n"
+                 "The headless harness build/pairly/pairly-replay plays scripted games without any display.\n",
+                 SDL_GetError());
+    return 1;
+  }
+  static SdlWindowPresenter window("Pairly");
+  static SdlGpioSource keyboardAndGamepad;
+  keyboardAndGamepad.setEventHandler([](const SDL_Event& event) {
+    if (event.type == SDL_VIDEOEXPOSE) window.refresh();
+    if (event.type != SDL_KEYDOWN) return;
+    if (event.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
+    if (event.key.keysym.sym == SDLK_F12) window.saveScreenshot();
+  });
+  setPresenter(&window);
+  setGpioSource(&keyboardAndGamepad);
+  return runEngine(argc, argv, gameMain);
+}

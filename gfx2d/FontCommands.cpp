@@ -1,0 +1,38 @@
+// Commands of fonts and text. See FontCommands.h.
+#include "gfx2d/FontCommands.h"
+
+#include <algorithm>
+
+#include "files/FileResolver.h"
+#include "gfx2d/GraphicsArguments.h"
+#include "gfx2d/OpenGLRainbows.h"
+#include "runtime/Services.h"
+
+namespace {
+
+int32_t clampFont(Number n) { return std::clamp(toInt32(n), 0, kFontSlotCount - 1); }
+
+}  // namespace
+
+void cmdLoadFont(Number font, const RuntimeString& name) {
+  const int32_t n = clampFont(font);
+  currentFont = n;
+  if (renderer == nullptr) return;
+  ResolvedName resolved;
+  BitmapFont& slot = renderer->font(n);
+  if (resolveFileName(name.cStr(), resolved.path) && loadFont(slot, resolved.path)) return;
+  buildDefaultFont(slot);
+}
+
+void cmdSetFont(Number font) { currentFont = clampFont(font); }
+
+void cmdPrintText(const RuntimeString& text, Number x, Number y) {
+  if (renderer != nullptr) printText(renderer->font(currentFont), text.cStr(), toFloatInt(x), toFloatInt(y));
+}
+
+void cmdPrintNumber(Number value, Number x, Number y) { cmdPrintText(formatNumber(value), x, y); }
+
+void cmdGetFontSize(Number& width, Number& height) {
+  width = renderer != nullptr ? renderer->font(currentFont).glyphWidth : 0;
+  height = renderer != nullptr ? renderer->font(currentFont).glyphHeight : 0;
+}

@@ -1,0 +1,150 @@
+// The renderer object: slots, display start, present and pacing, viewport. See OpenGLRainbows.h.
+#include "gfx2d/OpenGLRainbows.h"
+
+#include <algorithm>
+
+#include "device/UpperMemory.h"
+#include "gfx2d/DisplayDevice.h"
+#include "gfx2d/ImageLoader.h"
+#include "gfx2d/RasterizerLink.h"
+#include "gfx2d/Screen.h"
+#include "gfx2d/SpriteDrawing.h"
+#include "runtime/Clock.h"
+
+RasterizerLink rasterizerLink;
+
+OpenGLRainbows::OpenGLRainbows() {
+  for (int32_t n = 0; n < kSpriteSlotCount; ++n) {
+    textureNames[n][0] = textureNames[n][1] = 0;
+    resetSlotTables(n);
+    initSprite(sprites[n]);
+  }
+  for (Sprite& slot : screenSlots) initSprite(slot);
+  for (BitmapFont& f : fonts) initFont(f);
+}
+
+OpenGLRainbows::~OpenGLRainbows() {
+  for (int32_t n = 0; n < kSpriteSlotCount; ++n) releaseSlot(n);
+  for (Sprite& slot : screenSlots) releaseSprite(slot);
+  for (BitmapFont& f : fonts) releaseFont(f);
+}
+
+Number OpenGLRainbows::now() { return readClockMillis(); }
+
+bool OpenGLRainbows::initDisplay(void*, int32_t width, int32_t height, int32_t option1, int32_t fps, int32_t option2) {
+  limitFrameRate(fps);
+  screenWidth = width;
+  screenHeight = height;
+  optionWord1 = option1;
+  optionWord2 = option2;
+  displayFlag = 0;
+  if (!startDisplay(width, height)) return false;
+  pacer.start();
+  if (rasterizerLink.probeExtensions != nullptr) rasterizerLink.probeExtensions();
+  viewport[0] = viewport[1] = 0;
+  viewport[2] = width;
+  viewport[3] = height;
+  screen.clipX = 0;
+  screen.clipY = 0;
+  screen.clipWidth = std::min(width, screen.screenWidth);
+  screen.clipHeight = std::min(height, screen.screenHeight);
+  glReady = 1;
+  return true;
+}
+
+void OpenGLRainbows::limitFrameRate(int32_t fps) { pacer.limitFrameRate(fps); }
+
+Number OpenGLRainbows::presentFrame() {
+  showBackBuffer();
+  const Sprite& background = screenSlots[kBackgroundSlot];
+  if (background.height != 0 && background.pixels != nullptr) {
+    blitCopy(toPhysical(background.pixels), 0, 0, background.width * 2, 0, 0,
+             std::min(background.width, screen.screenWidth), std::min(background.height, screen.screenHeight));
+  } else {
+    clearBackBuffer();
+  }
+  return pacer.waitForFrame();
+}
+
+void OpenGLRainbows::setViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) {
+    w = screen.screenWidth;
+    h = screen.screenHeight;
+  }
+  viewport[0] = x;
+  viewport[1] = y;
+  viewport[2] = w;
+  viewport[3] = h;
+  screen.clipX = std::max(x, 0);
+  screen.clipY = std::max(y, 0);
+  // 64-bit sums: a viewport near the int32 limits must not wrap into a small width.
+  int64_t cw = w, ch = h;
+  if (screen.clipX + cw > screen.screenWidth) cw = screen.screenWidth - screen.clipX;
+  if (screen.clipY + ch > screen.screenHeight) ch = screen.screenHeight - screen.clipY;
+  screen.clipWidth = static_cast<int32_t>(cw);
+  screen.clipHeight = static_cast<int32_t>(ch);
+}
+
+Sprite* OpenGLRainbows::sprite(int64_t n) { return n >= 0 && n < kSpriteSlotCount ? &sprites[n] : nullptr; }
+
+Sprite* OpenGLRainbows::screenSlot(int64_t n) { return n >= 0 && n < kScreenSlotCount ? &screenSlots[n] : nullptr; }
+
+BitmapFont& OpenGLRainbows::font(int64_t n) { return fonts[std::clamp<int64_t>(n, 0, kFontSlotCount - 1)]; }
+
+void OpenGLRainbows::resetSlotTables(int32_t n) {
+  slotSizes[0][n] = -1;
+  slotSizes[1][n] = -1;
+  slotSizes[2][n] = 0;
+  slotSizes[3][n] = 0;
+}
+
+void OpenGLRainbows::releaseSlot(int64_t n) {
+  if (n < 0 || n >= kSpriteSlotCount) return;
+  const int32_t slot = static_cast<int32_t>(n);
+  if (glReady && rasterizerLink.deleteTextures != nullptr) rasterizerLink.deleteTextures(2, textureNames[slot]);
+  textureNames[slot][0] = textureNames[slot][1] = 0;
+  resetSlotTables(slot);
+  releaseSprite(sprites[slot]);
+}
+
+bool OpenGLRainbows::decodeInto(Sprite& target, const char* path, int32_t key) {
+  RgbaImage image;
+  if (!loadBmp(image, path, key) && !loadPng(image, path, key)) return false;
+  if (image.width == 0 || image.height == 0) return false;
+  convertImage(target, image);
+  return target.pixels != nullptr;
+}
+
+bool OpenGLRainbows::loadSlot(int64_t n, const char* path, int32_t key) {
+  if (n < 0 || n >= kSpriteSlotCount) return false;
+  releaseSlot(n);
+  Sprite& target = sprites[n];
+  if (!decodeInto(target, path, key)) return false;
+  setSlotSizes(n, target.width, target.height);
+  return true;
+}
+
+void OpenGLRainbows::setSlotSizes(int64_t n, int32_t width, int32_t height) {
+  if (n < 0 || n >= kSpriteSlotCount) return;
+  slotSizes[0][n] = slotSizes[2][n] = width;
+  slotSizes[1][n] = slotSizes[3][n] = height;
+}
+
+void OpenGLRainbows::drawScreenSlot(int32_t n) {
+  if (Sprite* slot = screenSlot(n)) blitSprite(*slot, 0, 0);
+}
+
+void OpenGLRainbows::grabScreenSlot(int32_t n) {
+  if (Sprite* slot = screenSlot(n)) grabRect(*slot, 0, 0, screen.screenWidth, screen.screenHeight);
+}
+
+void OpenGLRainbows::releaseScreenSlot(int32_t n) {
+  if (Sprite* slot = screenSlot(n)) releaseSprite(*slot);
+}
+
+bool OpenGLRainbows::loadScreenSlot(int32_t n, const char* path) {
+  Sprite* slot = screenSlot(n);
+  if (slot == nullptr) return false;
+  releaseSprite(*slot);
+  return decodeInto(*slot, path, -1);
+}

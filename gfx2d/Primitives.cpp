@@ -1,0 +1,161 @@
+// Pixels, lines, rectangles, read-back and BMP writing. See Primitives.h.
+#include "gfx2d/Primitives.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "files/FileResolver.h"
+#include "gfx2d/DisplayDevice.h"
+#include "gfx2d/PixelSpans.h"
+#include "gfx2d/RasterizerLink.h"
+#include "gfx2d/Screen.h"
+
+namespace {
+
+void putU16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void putU32(uint8_t* p, uint32_t v) {
+  putU16(p, v);
+  putU16(p + 2, v >> 16);
+}
+
+}  // namespace
+
+void plotPixel(int32_t x, int32_t y, uint16_t colour) {
+  const int64_t sx = int64_t{x} + screen.clipX, sy = int64_t{y} + screen.clipY;
+  if (screen.backPixels == nullptr || sx < 0 || sx >= screen.screenWidth || sy < 0 || sy >= screen.screenHeight) return;
+  syncBackBufferFor2D();
+  screen.writePixel(screen.backPixels + sy * screen.screenWidth + sx, colour);
+}
+
+void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour) {
+  // 64-bit: the differences of two int32 coordinates do not fit in 32 bits.
+  const int64_t dx = std::llabs(int64_t{x2} - x1), dy = std::llabs(int64_t{y2} - y1);
+  if (dx == 0 && dy == 0) {
+    plotPixel(x1, y1, colour);
+    return;
+  }
+  const int64_t stepX = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
+  const int64_t stepY = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+  int64_t x = x1, y = y1;
+  // Points beyond the screen are skipped one by one; a line that reaches far outside stops being
+  // walked once it can never come back onto the screen.
+  const auto visible = [](int64_t px, int64_t py) {
+    const int64_t sx = px + screen.clipX, sy = py + screen.clipY;
+    return sx >= 0 && sx < screen.screenWidth && sy >= 0 && sy < screen.screenHeight;
+  };
+  const auto plot = [&](int64_t px, int64_t py) {
+    if (visible(px, py)) plotPixel(static_cast<int32_t>(px), static_cast<int32_t>(py), colour);
+  };
+  if (dy < dx) {
+    int64_t e = 2 * dy - dx;
+    for (int64_t n = 0; n <= dx; ++n) {
+      plot(x, y);
+      x += stepX;
+      if (e >= 1) {
+        y += stepY;
+        e += 2 * dy - 2 * dx;
+      } else {
+        e += 2 * dy;
+      }
+      if (screen.screenWidth > 0 && (stepX > 0 ? x + screen.clipX >= screen.screenWidth : x + screen.clipX < 0)) break;
+    }
+  } else {
+    int64_t e = 2 * dx - dy;
+    for (int64_t n = 0; n <= dy; ++n) {
+      plot(x, y);
+      y += stepY;
+      if (e >= 1) {
+        x += stepX;
+        e += 2 * dx - 2 * dy;
+      } else {
+        e += 2 * dx;
+      }
+      if (screen.screenHeight > 0 && (stepY > 0 ? y + screen.clipY >= screen.screenHeight : y + screen.clipY < 0))
+        break;
+    }
+  }
+}
+
+void fillRect(int32_t x32, int32_t y32, int32_t w32, int32_t h32, uint16_t colour) {
+  int64_t x = x32, y = y32, w = w32, h = h32;
+  if (w < 0) {
+    x += w;
+    w = -w;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+  }
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  if (x + w > screen.screenWidth) w = screen.screenWidth - x;
+  if (y + h > screen.screenHeight) h = screen.screenHeight - y;
+  if (screen.screenWidth == 0 || screen.screenHeight == 0 || w <= 0 || h <= 0 || screen.backPixels == nullptr) return;
+  if (screen.blendValue == 0) {
+    blitFill(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w), static_cast<int32_t>(h),
+             colour);
+    return;
+  }
+  // Blended: moved by the clip origin, then clipped to the screen again.
+  int64_t left = x + screen.clipX, top = y + screen.clipY;
+  int64_t right = std::min<int64_t>(left + w, screen.screenWidth);
+  int64_t bottom = std::min<int64_t>(top + h, screen.screenHeight);
+  left = std::max<int64_t>(left, 0);
+  top = std::max<int64_t>(top, 0);
+  if (right <= left || bottom <= top) return;
+  syncBackBufferFor2D();
+  for (int64_t row = top; row < bottom; ++row)
+    blendFillSpan(screen.backPixels + row * screen.screenWidth + left, static_cast<int32_t>(right - left),
+                  screen.blendValue, colour);
+}
+
+uint32_t readPixel(int32_t x, int32_t y) {
+  const int64_t sx = int64_t{x} + screen.clipX, sy = int64_t{y} + screen.clipY;
+  if (screen.backPixels == nullptr || sx < 0 || sx >= screen.screenWidth || sy < 0 || sy >= screen.screenHeight)
+    return 0;
+  syncBackBufferFor2D();
+  return fromRgb565(screen.backPixels[sy * screen.screenWidth + sx]);
+}
+
+void writeBmpPixels(FILE* file, const uint16_t* pixels, int32_t w, int32_t h) {
+  const uint32_t rowSize = (3u * static_cast<uint32_t>(w) + 3u) & ~3u;
+  uint8_t header[54] = {'B', 'M'};
+  putU32(header + 2, 54 + rowSize * static_cast<uint32_t>(h));
+  putU32(header + 10, 54);
+  putU32(header + 14, 40);
+  putU32(header + 18, static_cast<uint32_t>(w));
+  putU32(header + 22, static_cast<uint32_t>(h));
+  putU16(header + 26, 1);
+  putU16(header + 28, 24);
+  putU32(header + 38, 10000);
+  putU32(header + 42, 10000);
+  std::fwrite(header, 1, sizeof header, file);
+  std::vector<uint8_t> row(rowSize, 0);
+  for (int32_t y = h - 1; y >= 0; --y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const uint16_t p = pixels != nullptr ? pixels[static_cast<size_t>(y) * w + x] : 0;
+      row[3 * x] = static_cast<uint8_t>((p & 0x1F) << 3);
+      row[3 * x + 1] = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
+      row[3 * x + 2] = static_cast<uint8_t>((p >> 11) << 3);
+    }
+    std::fwrite(row.data(), 1, rowSize, file);
+  }
+}
+
+bool writeBmp(const Sprite& sprite, const char* path) {
+  FILE* file = openFileAnyCase(path, "wb");
+  if (file == nullptr) return false;
+  writeBmpPixels(file, sprite.pixels, std::max(sprite.width, 0), std::max(sprite.height, 0));
+  std::fclose(file);
+  return true;
+}

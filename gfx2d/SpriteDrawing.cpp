@@ -1,0 +1,217 @@
+// Sprite placement, stretching, rotation and collision. See SpriteDrawing.h.
+//
+// Sums of positions and sizes are taken in 64 bits: positions come from the game as any int32, and
+// a wrapped sum must never turn an off-screen sprite into an on-screen write.
+#include "gfx2d/SpriteDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "device/UpperMemory.h"
+#include "gfx2d/DisplayDevice.h"
+#include "gfx2d/PixelSpans.h"
+#include "gfx2d/RasterizerLink.h"
+#include "gfx2d/Screen.h"
+#include "runtime/Number.h"
+
+namespace {
+
+// Scratch rows reused across calls (the drawing runs on the main thread only).
+std::vector<int32_t> columnTable;
+std::vector<uint16_t> rowScratch;
+std::vector<int32_t> rotationCos;
+std::vector<int32_t> rotationSin;
+
+uint16_t* backPixel(int64_t x, int64_t y) {
+  return screen.backPixels + static_cast<ptrdiff_t>(y) * screen.screenWidth + static_cast<ptrdiff_t>(x);
+}
+
+// The destination rectangle lies on the screen (the clip rectangle always does; this guards the
+// writes should a caller have bent the Screen).
+bool onScreen(int64_t x, int64_t y, int64_t w, int64_t h) {
+  return screen.backPixels != nullptr && x >= 0 && y >= 0 && x + w <= screen.screenWidth &&
+         y + h <= screen.screenHeight;
+}
+
+// Reduces an angle in degrees to -180 ... 180 the way the rotation has always done it (whole turns
+// subtracted one at a time), with a remainder for angles so large that stepping would never end.
+float reduceAngle(float angle) {
+  if (!std::isfinite(angle)) return 0.0f;
+  if (std::fabs(angle) > 368640.0f) angle = std::fmod(angle, 360.0f);
+  while (angle > 360.0f) angle -= 360.0f;
+  while (angle < 0.0f) angle += 360.0f;
+  if (angle > 180.0f) angle = 180.0f - angle;
+  return angle;
+}
+
+int32_t fastSineOfDegrees(float degrees) { return fastSine(reduceAngle(degrees) / 57.296f); }
+
+}  // namespace
+
+int32_t fastSine(float r) {
+  float y = 1.2732446f * r - 0.40528795f * r * std::fabs(r);
+  y = y + 0.225f * (y * std::fabs(y) - y);
+  return toInt32(y * 65536.0f);
+}
+
+void blitSprite(const Sprite& sprite, int32_t x, int32_t y) {
+  if (sprite.pixels == nullptr) return;
+  const int64_t w = sprite.width, h = sprite.height;
+  if (x + w <= 0 || x >= screen.clipWidth || y + h <= 0 || y >= screen.clipHeight) return;
+  const int64_t sx = std::max<int64_t>(0, -int64_t{x});
+  const int64_t sy = std::max<int64_t>(0, -int64_t{y});
+  const int64_t ex = x + w > screen.clipWidth ? screen.clipWidth - int64_t{x} : w;
+  const int64_t ey = y + h > screen.clipHeight ? screen.clipHeight - int64_t{y} : h;
+  const int64_t vw = ex - sx, vh = ey - sy;
+  if (vw <= 0 || vh <= 0) return;
+  const int64_t dx = x + sx + screen.clipX, dy = y + sy + screen.clipY;
+  if (!onScreen(dx, dy, vw, vh)) return;
+
+  if (screen.blendValue == 0) {
+    const uint32_t source = toPhysical(sprite.pixels);
+    if (sprite.hasTransparency)
+      blitKeyedCopy(source, static_cast<int32_t>(sx), static_cast<int32_t>(sy), sprite.width * 2,
+                    static_cast<int32_t>(dx), static_cast<int32_t>(dy), static_cast<int32_t>(vw),
+                    static_cast<int32_t>(vh), sprite.keyColour);
+    else
+      blitCopy(source, static_cast<int32_t>(sx), static_cast<int32_t>(sy), sprite.width * 2, static_cast<int32_t>(dx),
+               static_cast<int32_t>(dy), static_cast<int32_t>(vw), static_cast<int32_t>(vh));
+    return;
+  }
+  syncBackBufferFor2D();
+  for (int64_t row = 0; row < vh; ++row) {
+    const uint16_t* s = sprite.pixels + (sy + row) * w + sx;
+    blendSpanKeyed(backPixel(dx, dy + row), s, static_cast<int32_t>(vw), screen.blendValue, sprite.keyColour);
+  }
+}
+
+void stretchSprite(const Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int64_t left = std::min(x1, x2), right = std::max(x1, x2);
+  const int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+  if (sprite.pixels == nullptr || right < 0 || left >= screen.clipWidth || bottom < 0 || top >= screen.clipHeight ||
+      right == left || bottom == top)
+    return;
+  const int64_t dw = right - left, dh = bottom - top;
+  const int64_t stepX = 65536 / dw, stepY = 65536 / dh;
+  const int64_t cx0 = std::max<int64_t>(0, -left), cx1 = std::min<int64_t>(screen.clipWidth, right) - left;
+  const int64_t cy0 = std::max<int64_t>(0, -top), cy1 = std::min<int64_t>(screen.clipHeight, bottom) - top;
+  const int64_t vw = cx1 - cx0;
+  if (vw <= 0 || cy1 <= cy0) return;
+  if (!onScreen(left + cx0 + screen.clipX, top + cy0 + screen.clipY, vw, cy1 - cy0)) return;
+  syncBackBufferFor2D();
+
+  const int64_t w = sprite.width, h = sprite.height;
+  columnTable.resize(static_cast<size_t>(vw));
+  rowScratch.resize(static_cast<size_t>(vw));
+  for (int64_t j = 0; j < vw; ++j) columnTable[j] = static_cast<int32_t>((stepX * ((cx0 + j) * w)) >> 16);
+  const int32_t* columns = columnTable.data();
+  uint16_t* gathered = rowScratch.data();
+  const int32_t n = static_cast<int32_t>(vw);
+  const int32_t b = screen.blendValue;
+  const uint16_t key = sprite.keyColour;
+  int64_t lastSourceRow = -1;
+  for (int64_t i = cy0; i < cy1; ++i) {
+    const int64_t sourceRow = (stepY * (i * h)) >> 16;
+    if (sourceRow != lastSourceRow) {
+      const uint16_t* s = sprite.pixels + sourceRow * w;
+      for (int32_t j = 0; j < n; ++j) gathered[j] = s[columns[j]];
+      lastSourceRow = sourceRow;
+    }
+    uint16_t* d = backPixel(left + cx0 + screen.clipX, top + i + screen.clipY);
+    if (b != 0)
+      blendSpanKeyed(d, gathered, n, b, key);
+    else if (sprite.hasTransparency)
+      copySpanKeyed(d, gathered, n, key);
+    else
+      copySpan(d, gathered, n);
+  }
+}
+
+void rotateSprite(const Sprite& source, float angle, Sprite& destination) {
+  releaseSprite(destination);
+  if (source.pixels == nullptr) return;
+  const int32_t side = (std::max(source.width, source.height) * 142) / 100;
+  if (side == 0) return;
+  auto* pixels = static_cast<uint16_t*>(UpperMalloc(static_cast<uint32_t>(side) * side * 2));
+  if (pixels == nullptr) return;
+  auto* flags = static_cast<uint8_t*>(UpperCalloc(static_cast<uint32_t>(side)));
+  if (flags == nullptr) {
+    UpperFree(pixels);
+    return;
+  }
+  destination.pixels = pixels;
+  destination.rowFlags = flags;
+  destination.width = side;
+  destination.height = side;
+  destination.keyColour = source.keyColour;
+
+  const float reduced = reduceAngle(angle);
+  const int64_t sinF = fastSine(reduced / 57.296f);
+  const int64_t cosF = fastSineOfDegrees(reduced + 90.0f);
+  const int32_t t = side >> 1;
+  const int32_t w = source.width, h = source.height;
+  const uint16_t key = source.keyColour;
+  rotationCos.resize(static_cast<size_t>(side));
+  rotationSin.resize(static_cast<size_t>(side));
+  for (int32_t j = 0; j < side; ++j) {
+    rotationCos[j] = static_cast<int32_t>(((j - t) * cosF) >> 16);
+    rotationSin[j] = static_cast<int32_t>(((j - t) * sinF) >> 16);
+  }
+  const int32_t* colCos = rotationCos.data();
+  const int32_t* colSin = rotationSin.data();
+  for (int32_t i = 0; i < side; ++i) {
+    // The row's terms, with the source centre folded in.
+    const int32_t baseX = w / 2 - colSin[i];
+    const int32_t baseY = h / 2 + colCos[i];
+    uint16_t* d = pixels + static_cast<size_t>(i) * side;
+    uint8_t keyed = 0;
+    for (int32_t j = 0; j < side; ++j) {
+      const int32_t srcX = colCos[j] + baseX;
+      const int32_t srcY = colSin[j] + baseY;
+      uint16_t v = key;
+      if (static_cast<uint32_t>(srcX) < static_cast<uint32_t>(w) &&
+          static_cast<uint32_t>(srcY) < static_cast<uint32_t>(h))
+        v = source.pixels[static_cast<size_t>(srcY) * w + srcX];
+      d[j] = v;
+      keyed |= v == key;
+    }
+    flags[i] = keyed;
+    destination.hasTransparency |= keyed;
+  }
+}
+
+void drawRotated(const Sprite& sprite, float x, float y, float angle, float zoom) {
+  Sprite rotated;
+  rotateSprite(sprite, angle, rotated);
+  if (rotated.pixels == nullptr) return;
+  const int32_t side = rotated.width;
+  if (zoom == 1.0f) {
+    blitSprite(rotated, toInt32(x) - (side - sprite.width) / 2, toInt32(y) - (side - sprite.height) / 2);
+  } else {
+    // Keep the centre of the sprite's rectangle at (x, y) fixed while the square grows or shrinks.
+    const float zoomedSide = std::fabs(zoom) * static_cast<float>(side);
+    const float left = x + static_cast<float>(sprite.width) / 2.0f - zoomedSide / 2.0f;
+    const float top = y + static_cast<float>(sprite.height) / 2.0f - zoomedSide / 2.0f;
+    stretchSprite(rotated, toInt32(left), toInt32(top), toInt32(left + zoomedSide), toInt32(top + zoomedSide));
+  }
+  releaseSprite(rotated);
+}
+
+int32_t spritesCollide(const Sprite& a, int32_t xA, int32_t yA, const Sprite& b, int32_t xB, int32_t yB) {
+  if (a.pixels == nullptr || b.pixels == nullptr) return 0;
+  const int64_t left = std::max(xA, xB);
+  const int64_t right = std::min<int64_t>(int64_t{xA} + a.width, int64_t{xB} + b.width);
+  const int64_t top = std::max(yA, yB);
+  const int64_t bottom = std::min<int64_t>(int64_t{yA} + a.height, int64_t{yB} + b.height);
+  if (right <= left || bottom <= top) return 0;
+  for (int64_t x = left; x < right; ++x) {
+    for (int64_t y = top; y < bottom; ++y) {
+      const uint16_t pa = a.pixels[(y - yA) * a.width + (x - xA)];
+      const uint16_t pb = b.pixels[(y - yB) * b.width + (x - xB)];
+      if (pa != a.keyColour && pb != b.keyColour) return 1;
+    }
+  }
+  return 0;
+}

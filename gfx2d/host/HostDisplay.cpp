@@ -1,0 +1,118 @@
+// The display-device operations in software, for the desktop.
+//
+// The BackBuffer and FrontBuffer sit at their console physical addresses in the host's upper-memory
+// mapping; sources given as physical addresses are resolved the same way. Presenting copies the
+// BackBuffer to the FrontBuffer and hands that to the installed presenter.
+#include <cstddef>
+#include <cstdio>
+
+#include "device/UpperMemory.h"
+#include "gfx2d/DisplayDevice.h"
+#include "gfx2d/PixelSpans.h"
+#include "gfx2d/RasterizerLink.h"
+#include "gfx2d/Screen.h"
+#include "gfx2d/host/Presenter.h"
+
+namespace {
+
+Presenter* installedPresenter = nullptr;
+
+// Rows of the BackBuffer: the screen's width is the pitch, as on the console (320 pixels, 640 bytes).
+uint16_t* backRow(int32_t x, int32_t y) {
+  return screen.backPixels + static_cast<ptrdiff_t>(y) * screen.screenWidth + x;
+}
+
+// A source row of w pixels, or null when any of it lies outside upper memory.
+const uint16_t* sourceRow(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t row, int32_t w) {
+  const uint32_t address =
+      source + static_cast<uint32_t>(sy + row) * static_cast<uint32_t>(strideBytes) + static_cast<uint32_t>(sx) * 2;
+  if (fromPhysical(address + static_cast<uint32_t>(w) * 2 - 1) == nullptr) return nullptr;
+  return static_cast<const uint16_t*>(fromPhysical(address));
+}
+
+// The rectangle lies inside the screen: callers clip, but a bad rectangle must not write elsewhere.
+bool insideScreen(int32_t x, int32_t y, int32_t w, int32_t h) {
+  return screen.backPixels != nullptr && x >= 0 && y >= 0 && w > 0 && h > 0 && x <= screen.screenWidth - w &&
+         y <= screen.screenHeight - h;
+}
+
+}  // namespace
+
+void setPresenter(Presenter* presenter) { installedPresenter = presenter; }
+Presenter* currentPresenter() { return installedPresenter; }
+
+bool startDisplay(int32_t width, int32_t height) {
+  // The frame buffers have fixed places of 320 x 240 pixels in upper memory.
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height * 2 > kFrameBufferBytes) {
+    std::printf("The display supports up to 320 x 240 pixels, not %d x %d\n", width, height);
+    std::fflush(stdout);
+    return false;
+  }
+  initUpperMemory();
+  screen.screenWidth = width;
+  screen.screenHeight = height;
+  screen.clipX = 0;
+  screen.clipY = 0;
+  screen.clipWidth = width;
+  screen.clipHeight = height;
+  screen.pixelCount = width * height;
+  screen.frontPixels = static_cast<uint16_t*>(fromPhysical(kFrontBufferPhysical));
+  screen.backPixels = static_cast<uint16_t*>(fromPhysical(kBackBufferPhysical));
+  if (installedPresenter != nullptr && !installedPresenter->open(width, height)) {
+    screen.backPixels = nullptr;
+    screen.frontPixels = nullptr;
+    return false;
+  }
+  clearBackBuffer();
+  showBackBuffer();
+  if (rasterizerLink.attachFrameBuffer != nullptr) rasterizerLink.attachFrameBuffer(width, height, screen.backPixels);
+  return true;
+}
+
+void showBackBuffer() {
+  if (screen.backPixels != nullptr) {
+    syncBackBufferFor2D();
+    copySpan(screen.frontPixels, screen.backPixels, screen.pixelCount);
+    if (installedPresenter != nullptr)
+      installedPresenter->show(screen.frontPixels, screen.screenWidth, screen.screenHeight);
+  }
+  setBlendValue(0);
+}
+
+void clearBackBuffer() {
+  if (screen.backPixels == nullptr) return;
+  syncBackBufferFor2D();
+  fillSpan(screen.backPixels, screen.pixelCount, 0);
+}
+
+void blitCopy(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t dx, int32_t dy, int32_t w,
+              int32_t h) {
+  if (!insideScreen(dx, dy, w, h)) return;
+  syncBackBufferFor2D();
+  for (int32_t row = 0; row < h; ++row) {
+    const uint16_t* s = sourceRow(source, sx, sy, strideBytes, row, w);
+    if (s == nullptr) return;
+    copySpan(backRow(dx, dy + row), s, w);
+  }
+}
+
+void blitKeyedCopy(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t dx, int32_t dy, int32_t w,
+                   int32_t h, uint16_t key) {
+  if (!insideScreen(dx, dy, w, h)) return;
+  syncBackBufferFor2D();
+  for (int32_t row = 0; row < h; ++row) {
+    const uint16_t* s = sourceRow(source, sx, sy, strideBytes, row, w);
+    if (s == nullptr) return;
+    copySpanKeyed(backRow(dx, dy + row), s, w, key);
+  }
+}
+
+void blitFill(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
+  if (!insideScreen(x, y, w, h)) return;
+  syncBackBufferFor2D();
+  if (x == 0 && w == screen.screenWidth) {
+    fillSpan(backRow(0, y), w * h, colour);
+    return;
+  }
+  for (int32_t row = 0; row < h; ++row) fillSpan(backRow(x, y + row), w, colour);
+}

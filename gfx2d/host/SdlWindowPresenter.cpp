@@ -1,0 +1,154 @@
+// SdlWindowPresenter. See SdlWindowPresenter.h.
+#include "gfx2d/host/SdlWindowPresenter.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "gfx2d/Primitives.h"
+
+namespace {
+
+// Room left for window decorations and desktop panels when choosing the windowed scale.
+constexpr int32_t kDecorationAllowance = 64;
+
+bool fileExists(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0;
+}
+
+}  // namespace
+
+SdlWindowPresenter::SdlWindowPresenter(std::string windowTitle) : title(std::move(windowTitle)) {}
+
+SdlWindowPresenter::~SdlWindowPresenter() {
+  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int32_t SdlWindowPresenter::chooseScale(int32_t width, int32_t height, int32_t desktopW, int32_t desktopH) {
+  if (desktopW <= 0 || desktopH <= 0) return 2;
+  int32_t s = 1;
+  while (width * (s + 1) <= desktopW && height * (s + 1) <= desktopH - kDecorationAllowance) ++s;
+  if (s < 2 && width * 2 <= desktopW && height * 2 <= desktopH) s = 2;
+  return s;
+}
+
+bool SdlWindowPresenter::open(int32_t width, int32_t height) {
+  if (!videoStarted) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::printf(
+          "Cannot open a window (%s). Pairly needs a desktop session; without one, run it under Xvfb: "
+          "xvfb-run -a ./pairly\n",
+          SDL_GetError());
+      std::fflush(stdout);
+      return false;
+    }
+    videoStarted = true;
+    // The desktop's size is only reported before the first mode is set.
+    if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) {
+      desktopWidth = info->current_w;
+      desktopHeight = info->current_h;
+    }
+  }
+  frameWidth = width;
+  frameHeight = height;
+  lastFrame.assign(static_cast<size_t>(width) * height, 0);
+  SDL_WM_SetCaption(title.c_str(), title.c_str());
+  return setMode();
+}
+
+bool SdlWindowPresenter::setMode() {
+  factor = isFullscreen ? std::max(1, std::min(desktopWidth / frameWidth, desktopHeight / frameHeight))
+                        : chooseScale(frameWidth, frameHeight, desktopWidth, desktopHeight);
+  if (isFullscreen && (desktopWidth <= 0 || desktopHeight <= 0)) factor = 2;
+  const Uint32 flags = SDL_SWSURFACE | (isFullscreen ? SDL_FULLSCREEN : 0);
+  const int w = isFullscreen && desktopWidth > 0 ? desktopWidth : frameWidth * factor;
+  const int h = isFullscreen && desktopHeight > 0 ? desktopHeight : frameHeight * factor;
+  surface = SDL_SetVideoMode(w, h, 0, flags);
+  if (surface == nullptr) {
+    std::printf("Cannot open a %d x %d window (%s)\n", w, h, SDL_GetError());
+    std::fflush(stdout);
+    return false;
+  }
+  buildColourTable();
+  SDL_FillRect(surface, nullptr, 0);
+  return true;
+}
+
+void SdlWindowPresenter::buildColourTable() {
+  colourTable.resize(65536);
+  for (uint32_t p = 0; p < 65536; ++p) {
+    // Channels widened with their top bits repeated, so white stays white on the desktop.
+    const uint8_t r = static_cast<uint8_t>(((p >> 11) << 3) | (p >> 13));
+    const uint8_t g = static_cast<uint8_t>((((p >> 5) & 0x3F) << 2) | ((p >> 9) & 3));
+    const uint8_t b = static_cast<uint8_t>(((p & 0x1F) << 3) | ((p >> 2) & 7));
+    colourTable[p] = SDL_MapRGB(surface->format, r, g, b);
+  }
+}
+
+void SdlWindowPresenter::show(const uint16_t* pixels, int32_t width, int32_t height) {
+  if (width != frameWidth || height != frameHeight) return;
+  std::memcpy(lastFrame.data(), pixels, lastFrame.size() * 2);
+  refresh();
+}
+
+void SdlWindowPresenter::refresh() {
+  if (surface == nullptr) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const int32_t offsetX = (surface->w - frameWidth * factor) / 2;
+  const int32_t offsetY = (surface->h - frameHeight * factor) / 2;
+  const int bytes = surface->format->BytesPerPixel;
+  for (int32_t y = 0; y < frameHeight; ++y) {
+    const uint16_t* source = lastFrame.data() + static_cast<size_t>(y) * frameWidth;
+    auto* firstRow = static_cast<uint8_t*>(surface->pixels) +
+                     static_cast<ptrdiff_t>(offsetY + y * factor) * surface->pitch + offsetX * bytes;
+    if (bytes == 4) {
+      auto* d = reinterpret_cast<uint32_t*>(firstRow);
+      for (int32_t x = 0; x < frameWidth; ++x)
+        for (int32_t k = 0; k < factor; ++k) *d++ = colourTable[source[x]];
+    } else if (bytes == 2) {
+      auto* d = reinterpret_cast<uint16_t*>(firstRow);
+      for (int32_t x = 0; x < frameWidth; ++x)
+        for (int32_t k = 0; k < factor; ++k) *d++ = static_cast<uint16_t>(colourTable[source[x]]);
+    } else {
+      uint8_t* d = firstRow;
+      for (int32_t x = 0; x < frameWidth; ++x)
+        for (int32_t k = 0; k < factor; ++k, d += bytes) std::memcpy(d, &colourTable[source[x]], bytes);
+    }
+    for (int32_t k = 1; k < factor; ++k)
+      std::memcpy(firstRow + static_cast<ptrdiff_t>(k) * surface->pitch, firstRow,
+                  static_cast<size_t>(frameWidth) * factor * bytes);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateRect(surface, 0, 0, 0, 0);
+}
+
+void SdlWindowPresenter::toggleFullscreen() {
+  if (surface == nullptr) return;
+  isFullscreen = !isFullscreen;
+  if (!setMode()) {
+    isFullscreen = !isFullscreen;
+    setMode();
+  }
+  refresh();
+}
+
+std::string SdlWindowPresenter::saveScreenshot() {
+  char name[64];
+  for (int n = 1; n < 100000; ++n) {
+    std::snprintf(name, sizeof name, "screenshot-%03d.bmp", n);
+    if (!fileExists(name)) break;
+  }
+  FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "Screenshot not saved: cannot write %s\n", name);
+    return "";
+  }
+  writeBmpPixels(file, lastFrame.data(), frameWidth, frameHeight);
+  std::fclose(file);
+  std::fprintf(stderr, "Screenshot saved to %s\n", name);
+  return name;
+}

@@ -1,0 +1,59 @@
+// SdlWindowPresenter: shows the FrontBuffer in an SDL 1.2 window, scaled by a whole factor.
+//
+// Owns SDL's video subsystem and the window surface. It only draws: pumping events belongs to the
+// input side, which calls toggleFullscreen, saveScreenshot and refresh when their keys or events
+// arrive (a closed window is an SDL_QUIT event there).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx2d/host/Presenter.h"
+
+class SdlWindowPresenter final : public Presenter {
+ public:
+  explicit SdlWindowPresenter(std::string title = "Pairly");
+  ~SdlWindowPresenter() override;
+  SdlWindowPresenter(const SdlWindowPresenter&) = delete;
+  SdlWindowPresenter& operator=(const SdlWindowPresenter&) = delete;
+
+  // Initialises SDL video and opens the window; false with a line on standard output that says
+  // how to get a display when there is none.
+  bool open(int32_t width, int32_t height) override;
+  void show(const uint16_t* pixels, int32_t width, int32_t height) override;
+
+  // Switches between window and full screen, keeping the picture.
+  void toggleFullscreen();
+  // Saves the last shown frame (320 x 240, unscaled) as screenshot-NNN.bmp in the current folder
+  // and prints a line naming it; returns the name, or "" when nothing could be written.
+  std::string saveScreenshot();
+  // Draws the last frame again (after the window was uncovered).
+  void refresh();
+
+  // The whole factor the frame is scaled by.
+  int32_t scale() const { return factor; }
+  bool fullscreen() const { return isFullscreen; }
+
+  // The largest whole factor at which a width x height frame fits a desktop of the given size, at
+  // least 2 when 2 fits, 1 when nothing larger fits; 2 when the desktop size is unknown (0).
+  static int32_t chooseScale(int32_t width, int32_t height, int32_t desktopWidth, int32_t desktopHeight);
+
+ private:
+  bool setMode();
+  void buildColourTable();
+
+  std::string title;
+  SDL_Surface* surface = nullptr;
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  int32_t desktopWidth = 0;
+  int32_t desktopHeight = 0;
+  int32_t factor = 1;
+  bool isFullscreen = false;
+  bool videoStarted = false;
+  std::vector<uint16_t> lastFrame;
+  std::vector<uint32_t> colourTable;  // RGB565 -> the surface's pixel value
+};

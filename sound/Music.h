@@ -1,0 +1,15 @@
+// The one music track: loaded by exact file name, looped forever at full volume.
+//
+// This file owns the current SDL_mixer music; SDL_mixer streams and mixes it on the audio thread.
+#pragma once
+
+// Replaces the current music with fileName (opened exactly as spelled) and starts it looping at
+// full volume. On failure prints "PLAYMUSIC:" and SDL's error text as two lines; no music is then
+// current.
+void playMusic(const char* fileName);
+
+// Stops and frees the current music, if any.
+void stopMusic();
+
+// True while a music track is loaded (playing or not).
+bool musicLoaded();

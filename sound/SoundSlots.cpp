@@ -1,0 +1,97 @@
+// Sample loading and playing over SDL_mixer.
+//
+// Sample files are decoded by SDL_mixer (WAVE, AIFF, 8SVX, VOC, Ogg Vorbis); we find the file,
+// read it whole (up to kMaxSampleFileBytes), let SampleFileCheck turn away headers that would crash
+// SDL's converter, and hand the bytes over. A file refused or rejected, or any file when the mixer
+// is not open, leaves the slot empty; nothing is reported beyond the file lookup's own lines.
+#include "sound/SoundSlots.h"
+
+#include <SDL_mixer.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "files/FileResolver.h"
+#include "sound/SampleFileCheck.h"
+
+namespace {
+
+bool usableSlot(int32_t index) { return index >= 0 && index <= SoundSlots::kLastSlot; }
+
+// Reads the resolved file whole, opening it case-insensitively (resolveFileName accepts a name in
+// another letter case but hands it back as spelled). Empty when it cannot be read or is too large.
+std::vector<uint8_t> readSampleFile(const char* fileName) {
+  std::vector<uint8_t> bytes;
+  char path[kResolvedPathSize];
+  if (!resolveFileName(fileName, path)) return bytes;
+  FILE* file = openFileAnyCase(path, "rb");
+  if (file == nullptr) return bytes;
+  uint8_t block[65536];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    if (bytes.size() + got > kMaxSampleFileBytes) {
+      bytes.clear();
+      break;
+    }
+    bytes.insert(bytes.end(), block, block + got);
+  }
+  const bool readError = std::ferror(file) != 0;
+  std::fclose(file);
+  if (readError) bytes.clear();
+  return bytes;
+}
+
+}  // namespace
+
+SoundSlots::~SoundSlots() {
+  for (int32_t index = 0; index < kTableSize; ++index) release(index);
+}
+
+int32_t SoundSlots::slotIndex(Number slot) {
+  if (slot < 0) return -1;
+  const int32_t index = toInt32(slot);
+  return index > kLastSlot ? kLastSlot : index;
+}
+
+void SoundSlots::load(int32_t index, const char* fileName) {
+  if (!usableSlot(index)) return;
+  release(index);
+  const std::vector<uint8_t> bytes = readSampleFile(fileName);
+  if (!sampleFileAcceptable(bytes.data(), bytes.size())) return;
+  // SDL_mixer decodes the whole sample into its own buffer before returning. The stream is closed
+  // here rather than by the loader, which forgets to on some of its error paths.
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (stream == nullptr) return;
+  chunks[static_cast<size_t>(index)] = Mix_LoadWAV_RW(stream, 0);
+  SDL_RWclose(stream);
+}
+
+int32_t SoundSlots::play(int32_t index, int32_t pan, int32_t volume) {
+  Mix_Chunk* sample = chunk(index);
+  if (!usableSlot(index) || sample == nullptr) return -1;
+  Mix_VolumeChunk(sample, volume);
+
+  // Starting and panning under one audio lock, so the mixer never plays the first buffer of a
+  // hard-left sound centred (SDL's audio lock is recursive; SDL_mixer takes it again inside).
+  const Uint8 left = static_cast<Uint8>(pan > 0 ? kPanRange - pan : kPanRange);
+  const Uint8 right = static_cast<Uint8>(pan < 0 ? kPanRange + pan : kPanRange);
+  SDL_LockAudio();
+  const int channel = Mix_PlayChannelTimed(-1, sample, 0, -1);
+  // Full volume on both sides removes any panning a channel kept from its previous sound.
+  if (channel >= 0) Mix_SetPanning(channel, left, right);
+  SDL_UnlockAudio();
+  return channel;
+}
+
+Mix_Chunk* SoundSlots::chunk(int32_t index) const {
+  if (index < 0 || index >= kTableSize) return nullptr;
+  return chunks[static_cast<size_t>(index)];
+}
+
+void SoundSlots::release(int32_t index) {
+  if (index < 0 || index >= kTableSize) return;
+  Mix_Chunk*& slot = chunks[static_cast<size_t>(index)];
+  if (slot == nullptr) return;
+  Mix_FreeChunk(slot);
+  slot = nullptr;
+}

@@ -1,0 +1,78 @@
+// The SDL window presenter on SDL's dummy video driver: scale choice, scaled pixels, screenshots.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "PictureFiles.h"
+#include "gfx2d/ImageLoader.h"
+#include "gfx2d/host/SdlWindowPresenter.h"
+
+namespace {
+
+TEST(SdlWindowPresenterScale, LargestWholeFactorThatFits) {
+  struct Case {
+    int32_t desktopW, desktopH, expected;
+  };
+  for (const Case& c : {Case{1920, 1080, 4}, Case{1280, 1024, 4}, Case{1280, 800, 3}, Case{800, 600, 2},
+                        Case{640, 480, 2}, Case{639, 480, 1}, Case{3840, 2160, 8}, Case{0, 0, 2}}) {
+    SCOPED_TRACE(c.desktopW);
+    EXPECT_EQ(SdlWindowPresenter::chooseScale(320, 240, c.desktopW, c.desktopH), c.expected);
+  }
+}
+
+TEST(SdlWindowPresenter, ShowsScaledFramesAndSavesScreenshots) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SdlWindowPresenter presenter;
+  ASSERT_TRUE(presenter.open(320, 240));
+  const int32_t s = presenter.scale();
+  ASSERT_GE(s, 1);
+  std::vector<uint16_t> frame(320 * 240, 0);
+  frame[1 * 320 + 2] = 0xF800;  // red at (2, 1)
+  frame[239 * 320 + 319] = 0xFFFF;
+  presenter.show(frame.data(), 320, 240);
+
+  SDL_Surface* window = SDL_GetVideoSurface();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->w, 320 * s);
+  auto pixelOf = [&](int32_t x, int32_t y) {
+    Uint32 v = 0;
+    std::memcpy(&v, static_cast<uint8_t*>(window->pixels) + y * window->pitch + x * window->format->BytesPerPixel,
+                window->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, window->format, &r, &g, &b);
+    return std::array<int, 3>{r, g, b};
+  };
+  for (int32_t k = 0; k < s; ++k) {
+    EXPECT_EQ(pixelOf(2 * s + k, 1 * s + k)[0], 255) << "each frame pixel covers s x s window pixels";
+  }
+  EXPECT_EQ(pixelOf(2 * s - 1, 1 * s)[0], 0);
+  EXPECT_EQ((pixelOf(320 * s - 1, 240 * s - 1)), (std::array<int, 3>{255, 255, 255}));
+
+  char folder[] = "/tmp/shotXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(folder), 0);
+  testing::internal::CaptureStderr();
+  const std::string first = presenter.saveScreenshot();
+  const std::string second = presenter.saveScreenshot();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(first, "screenshot-001.bmp");
+  EXPECT_EQ(second, "screenshot-002.bmp") << "an existing screenshot is never overwritten";
+  EXPECT_NE(said.find("Screenshot saved to screenshot-001.bmp"), std::string::npos) << said;
+  RgbaImage shot;
+  ASSERT_TRUE(loadBmp(shot, first.c_str(), -1));
+  EXPECT_EQ(shot.width, 320);
+  EXPECT_EQ(shot.rgba[(1 * 320 + 2) * 4], 0xF8);
+  ASSERT_EQ(chdir(previous), 0);
+
+  presenter.toggleFullscreen();
+  EXPECT_TRUE(presenter.fullscreen());
+  presenter.toggleFullscreen();
+  EXPECT_FALSE(presenter.fullscreen());
+}
+
+}  // namespace

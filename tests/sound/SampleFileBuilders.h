@@ -1,0 +1,168 @@
+// Small sample files of each container SDL_mixer reads, built byte by byte with a chosen channel
+// count and rate, for the sample-gate tests. The audio is a short square wave; only the headers
+// matter.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace samplefiles {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void tag(Bytes& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+}
+inline void le(Bytes& b, uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void be(Bytes& b, uint64_t v, int n) {
+  for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void patchBe32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * (3 - i)));
+}
+
+constexpr int kFrames = 400;
+inline int16_t square(int i) { return (i / 20) % 2 == 0 ? 8000 : -8000; }
+
+// 16-bit PCM WAVE; an optional "LIST" chunk of listBytes (odd sizes get a pad byte) before "fmt ".
+inline Bytes waveFile(uint32_t channels, uint32_t rate, int listBytes = -1) {
+  Bytes b;
+  tag(b, "RIFF");
+  le(b, 0, 4);
+  tag(b, "WAVE");
+  if (listBytes >= 0) {
+    tag(b, "LIST");
+    le(b, static_cast<uint32_t>(listBytes), 4);
+    b.insert(b.end(), static_cast<size_t>(listBytes + (listBytes & 1)), 'x');
+  }
+  tag(b, "fmt ");
+  le(b, 16, 4);
+  le(b, 1, 2);
+  le(b, channels, 2);
+  le(b, rate, 4);
+  le(b, uint64_t{rate} * channels * 2, 4);
+  le(b, channels * 2, 2);
+  le(b, 16, 2);
+  tag(b, "data");
+  le(b, uint64_t{kFrames} * channels * 2, 4);
+  for (int i = 0; i < kFrames; ++i)
+    for (uint32_t c = 0; c < channels; ++c) le(b, static_cast<uint16_t>(square(i)), 2);
+  const uint32_t riffSize = static_cast<uint32_t>(b.size() - 8);
+  for (int i = 0; i < 4; ++i) b[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riffSize >> (8 * i));
+  return b;
+}
+
+// An 80-bit extended number holding a whole rate (0 stays all zero).
+inline void extended(Bytes& b, uint32_t rate) {
+  if (rate == 0) return le(b, 0, 10);
+  int exponent = 31;
+  while ((rate >> exponent) == 0) --exponent;
+  be(b, static_cast<uint64_t>(16383 + exponent), 2);
+  be(b, uint64_t{rate} << (63 - exponent), 8);
+}
+
+// 16-bit AIFF: "COMM" then "SSND".
+inline Bytes aiff(uint32_t channels, uint32_t rate) {
+  Bytes b;
+  tag(b, "FORM");
+  be(b, 0, 4);
+  tag(b, "AIFF");
+  tag(b, "COMM");
+  be(b, 18, 4);
+  be(b, channels, 2);
+  be(b, kFrames, 4);
+  be(b, 16, 2);
+  extended(b, rate);
+  tag(b, "SSND");
+  be(b, 8 + uint64_t{kFrames} * channels * 2, 4);
+  be(b, 0, 8);
+  for (int i = 0; i < kFrames; ++i)
+    for (uint32_t c = 0; c < channels; ++c) be(b, static_cast<uint16_t>(square(i)), 2);
+  patchBe32(b, 4, static_cast<uint32_t>(b.size() - 8));
+  return b;
+}
+
+// Mono 8-bit 8SVX: "VHDR" then "BODY".
+inline Bytes eightSvx(uint32_t rate) {
+  Bytes b;
+  tag(b, "FORM");
+  be(b, 0, 4);
+  tag(b, "8SVX");
+  tag(b, "VHDR");
+  be(b, 20, 4);
+  be(b, kFrames, 4);
+  be(b, 0, 4);
+  be(b, 0, 4);
+  be(b, rate, 2);
+  be(b, 1, 1);
+  be(b, 0, 1);
+  be(b, 0x10000, 4);
+  tag(b, "BODY");
+  be(b, kFrames, 4);
+  for (int i = 0; i < kFrames; ++i) b.push_back(static_cast<uint8_t>(square(i) / 256));
+  patchBe32(b, 4, static_cast<uint32_t>(b.size() - 8));
+  return b;
+}
+
+inline Bytes vocHeader() {
+  static constexpr char kMagic[] = "Creative Voice File\x1a";
+  Bytes b;
+  for (int i = 0; i < 20; ++i) b.push_back(static_cast<uint8_t>(kMagic[i]));
+  le(b, 0x1A, 2);
+  le(b, 0x010A, 2);
+  le(b, 0x1129, 2);
+  return b;
+}
+
+// Creative VOC, block type 1: mono unsigned 8-bit at the rate of a time constant.
+inline Bytes vocTimeConstant(uint8_t timeConstant) {
+  Bytes b = vocHeader();
+  b.push_back(1);
+  le(b, kFrames + 2, 3);
+  b.push_back(timeConstant);
+  b.push_back(0);
+  for (int i = 0; i < kFrames; ++i) b.push_back(static_cast<uint8_t>(128 + square(i) / 256));
+  b.push_back(0);
+  return b;
+}
+
+// Creative VOC, block type 9: unsigned 8-bit PCM with its own rate and channel count.
+inline Bytes vocRate(uint32_t channels, uint32_t rate) {
+  Bytes b = vocHeader();
+  b.push_back(9);
+  le(b, 12 + uint64_t{kFrames} * channels, 3);
+  le(b, rate, 4);
+  b.push_back(8);
+  b.push_back(static_cast<uint8_t>(channels));
+  le(b, 0, 2);
+  le(b, 0, 4);
+  for (int i = 0; i < kFrames; ++i)
+    for (uint32_t c = 0; c < channels; ++c) b.push_back(static_cast<uint8_t>(128 + square(i) / 256));
+  b.push_back(0);
+  return b;
+}
+
+// The first page of an Ogg Vorbis stream, up to the identification header's rate (no CRC): enough
+// for the gate, never a playable file.
+inline Bytes oggIdentification(uint32_t channels, uint32_t rate) {
+  Bytes b;
+  tag(b, "OggS");
+  b.insert(b.end(), 22, 0);
+  b.push_back(1);
+  b.push_back(30);
+  const char kPacket[] = "\x01vorbis";
+  for (int i = 0; i < 7; ++i) b.push_back(static_cast<uint8_t>(kPacket[i]));
+  le(b, 0, 4);
+  b.push_back(static_cast<uint8_t>(channels));
+  le(b, rate, 4);
+  le(b, 0, 12);
+  b.push_back(0xB8);
+  b.push_back(1);
+  return b;
+}
+
+}  // namespace samplefiles
