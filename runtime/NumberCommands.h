@@ -12,7 +12,9 @@ Number cmdRandom(Number n);
 Number cmdModulo(Number a, Number b);
 // x without its sign when negative; -0 stays -0.
 Number cmdAbs(Number x);
+// The square root (NaN below 0, as the numeric library gives it).
 Number cmdSqrt(Number x);
+// x to the power y.
 Number cmdPower(Number x, Number y);
 // Sine, cosine and tangent of an angle in degrees.
 Number cmdSin(Number degrees);

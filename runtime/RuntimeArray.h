@@ -39,8 +39,7 @@ class RuntimeArray {
   // becomes 0 or empty.
   void dimension(Number d0, Number d1 = 0, Number d2 = 0, Number d3 = 0) {
     const bool forceNewBlock = !(d0 >= 1);
-    const Number count =
-        forceNewBlock ? 0.0 : std::trunc(d0 * std::max(d1, 1.0) * std::max(d2, 1.0) * std::max(d3, 1.0));
+    const Number count = forceNewBlock ? 0.0 : std::trunc(d0 * atLeastOne(d1) * atLeastOne(d2) * atLeastOne(d3));
     if (!(count <= kLargestCount)) raiseRuntimeError(kAllocationError);  // also catches NaN
     const int32_t needed = (static_cast<int32_t>(count) & ~7) + 8;
 
@@ -62,6 +61,7 @@ class RuntimeArray {
     stride1 = size0;
     stride2 = wrappingProduct(size0, size1);
     stride3 = wrappingProduct(stride2, size2);
+    updateLimits();
   }
 
   // Changes the extents, keeping every element whose index lies inside both the old and the new
@@ -87,6 +87,13 @@ class RuntimeArray {
 
   // The element at (i, j, k, l) after the bounds checks; ends the program on a bad access.
   Element& element(Number i, Number j = 0, Number k = 0, Number l = 0) {
+    // Fast path: every index already lies inside its dimension, so truncation is a plain cast.
+    // Anything else (NaN, out of range, undimensioned) takes the full conversion and checks.
+    if (inRange(i) && inRange(j) && inRange(k) && inRange(l)) {
+      const int32_t ii = static_cast<int32_t>(i), jj = static_cast<int32_t>(j), kk = static_cast<int32_t>(k),
+                    ll = static_cast<int32_t>(l);
+      if (ii < limit[0] && jj < limit[1] && kk < limit[2] && ll < limit[3]) return elements[position(ii, jj, kk, ll)];
+    }
     return at(toInt32(i), toInt32(j), toInt32(k), toInt32(l));
   }
   Element& operator()(Number i, Number j = 0, Number k = 0, Number l = 0) { return element(i, j, k, l); }
@@ -146,6 +153,12 @@ class RuntimeArray {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
   }
 
+  // max(x, 1) where a NaN extent, which converts to an unused dimension, also counts as 1.
+  static Number atLeastOne(Number x) { return x > 1.0 ? x : 1.0; }
+
+  // True when index truncates to a non-negative int32 without saturating. False for NaN.
+  static bool inRange(Number index) { return index > -1.0 && index < 2147483648.0; }
+
   static bool outside(int32_t index, int32_t extent) { return extent != 0 ? index >= extent : index != 0; }
 
   int32_t position(int32_t i, int32_t j, int32_t k, int32_t l) const {
@@ -194,12 +207,21 @@ class RuntimeArray {
     capacity = 0;
   }
 
+  // The exclusive index limits of the fast path: the extent, 1 for an unused dimension (index 0
+  // only), 0 for a negative extent or an undimensioned array (no index at all).
+  void updateLimits() {
+    const int32_t sizes[4] = {size0, size1, size2, size3};
+    for (int n = 0; n < 4; ++n) limit[n] = sizes[n] > 0 ? sizes[n] : sizes[n] == 0 && n > 0 ? 1 : 0;
+    if (elements == nullptr || size0 <= 0) limit[0] = 0;
+  }
+
   void resetDescriptor() {
     elements = nullptr;
     stride1 = stride2 = stride3 = 0;
     size0 = size1 = size2 = size3 = 0;
     dimensionCount = -1;
     capacity = 0;
+    limit[0] = limit[1] = limit[2] = limit[3] = 0;
   }
 
   // Takes over another array's extents and storage, leaving it empty.
@@ -214,6 +236,7 @@ class RuntimeArray {
     stride1 = other.stride1, stride2 = other.stride2, stride3 = other.stride3;
     size0 = other.size0, size1 = other.size1, size2 = other.size2, size3 = other.size3;
     dimensionCount = other.dimensionCount;
+    updateLimits();
     other.resetDescriptor();
   }
 
@@ -228,6 +251,8 @@ class RuntimeArray {
   int32_t size3 = 0;
   int32_t dimensionCount = -1;
   int32_t capacity = 0;
+  // Derived from the extents for the fast path of element(); see updateLimits.
+  int32_t limit[4] = {0, 0, 0, 0};
 };
 
 using NumberArray = RuntimeArray<Number>;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "runtime/Number.h"
+#include "runtime/RuntimeError.h"
 #include "runtime/RuntimeString.h"
 
 // The start-up configuration the engine-main hook fills in before start-up reads it.
@@ -30,12 +31,8 @@ extern StartupConfig startupConfig;
 // Every process argument, the program name included, each followed by one space.
 extern RuntimeString commandLine;
 extern RuntimeString windowTitle;
-// Code of the last runtime error; 0 for a normal end.
-extern Number errorCode;
-// currentLine as it was when the error was raised.
-extern Number errorLine;
-// Source positions kept by debug builds of a game; 0 in this program.
-extern Number currentLine;
+// errorCode, errorLine and currentLine are declared with the error path (runtime/RuntimeError.h).
+// The second source position kept by debug builds of a game; 0 in this program.
 extern Number currentModule;
 // Absolute directory of the running program, without a trailing separator; empty when unknown.
 extern RuntimeString programDirectory;

@@ -98,14 +98,11 @@ void RuntimeString::reserve(uint32_t n) {
   if (capacity > 0 && static_cast<uint32_t>(capacity) > n) return;
   if (n > kLargestRequest) raiseRuntimeError(kAllocationError);
   const uint32_t newCapacity = (n & ~(kGrowthStep - 1)) + kGrowthStep;
-  char* grown = static_cast<char*>(std::malloc(newCapacity));
+  const bool ownsBuffer = data != sharedEmptyBuffer && data != nullptr;
+  // realloc keeps the text and may grow the block where it lies, sparing the copy.
+  char* grown = static_cast<char*>(ownsBuffer ? std::realloc(data, newCapacity) : std::malloc(newCapacity));
   if (grown == nullptr) raiseRuntimeError(kAllocationError);
-  if (data == sharedEmptyBuffer || data == nullptr) {
-    grown[0] = '\0';
-  } else {
-    std::memcpy(grown, data, static_cast<size_t>(length) + 1);
-    std::free(data);
-  }
+  if (!ownsBuffer) grown[0] = '\0';
   data = grown;
   capacity = static_cast<int32_t>(newCapacity);
 }

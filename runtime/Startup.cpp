@@ -37,10 +37,9 @@ void runEndSequence(bool fromExitHandler);
 
 void endProgramAtExit() { runEndSequence(true); }
 
-// Installed as the runtime error handler: records the error and ends the program.
+// Installed as the runtime error handler (raiseRuntimeError has recorded the error): ends the
+// program.
 [[noreturn]] void handleRuntimeError(int code) {
-  errorCode = code;
-  errorLine = currentLine;
   // Nothing shows an error on screen; the desktop at least names it on standard error.
   if (code != kNormalEnd) std::fprintf(stderr, "runtime error %d: %s\n", code, describeRuntimeError(code));
   endProgram();
@@ -190,6 +189,11 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   cmdPrintText(loading, (screenWidth - loading.size() * charWidth) * 0.5, (screenHeight - charHeight) * 0.5);
   cmdPresentFrame();
   resetFrameClocks();
+  // exit() destroys static objects and runs exit handlers in the reverse order of their
+  // registration, so statics first used during start-up (the button source, presenters) would be
+  // gone before the handler of step 1 runs. Registered again here, the end sequence runs while
+  // they still exist; the run-once guard makes the earlier registration return at once.
+  std::atexit(endProgramAtExit);
   std::puts("Init OK");
 }
 

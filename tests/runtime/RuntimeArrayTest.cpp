@@ -107,6 +107,29 @@ TEST(RuntimeArray, CopyAndFill) {
   EXPECT_EQ(target.element(2), 3);
 }
 
+TEST(RuntimeArray, IndicesAreTruncatedTowardZero) {
+  NumberArray a;
+  a.dimension(5, 3);
+  for (int i = 0; i < 15; ++i) a.storage()[i] = i;
+  const struct {
+    Number i, j, k;
+    Number value;
+  } cases[] = {{-0.5, 0, 0, 0}, {4.99, 2.9, 0, 14}, {NAN, 1, 0, 5}, {1, NAN, 0, 1}, {2, 1, 0.9, 7}, {3, -0.9, -0.1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.i << ',' << c.j << ',' << c.k);
+    EXPECT_EQ(a.element(c.i, c.j, c.k), c.value);
+  }
+}
+
+TEST(RuntimeArray, ANaNExtentIsAnUnusedDimension) {
+  NumberArray a;
+  a.dimension(3, NAN);
+  EXPECT_EQ(a.bounds(1), 0);
+  EXPECT_EQ(a.allocatedCapacity(), 8);
+  a.element(2) = 1;
+  EXPECT_EQ(a.element(2, 0), 1);
+}
+
 TEST(RuntimeArrayDeathTest, UseBeforeDimensioningIsError8) {
   NumberArray a;
   EXPECT_RUNTIME_ERROR(a.element(0), 8);
@@ -126,6 +149,11 @@ TEST(RuntimeArrayDeathTest, BadIndicesAreError9) {
   NumberArray b;
   b.dimension(2, 3);
   EXPECT_RUNTIME_ERROR(b.element(1, 3), 9);
+  EXPECT_RUNTIME_ERROR(b.element(2, 0), 9);
+  EXPECT_RUNTIME_ERROR(b.element(1e10, 0), 9);
+  NumberArray negative;
+  negative.dimension(4, -2);  // a negative extent admits no index at all
+  EXPECT_RUNTIME_ERROR(negative.element(0, 0), 9);
 }
 
 TEST(RuntimeArrayDeathTest, UnrepresentableSizeIsError7) {

@@ -159,3 +159,19 @@ TEST(RuntimeStringOperators, NaNIsUnorderedExceptNotEqual) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RuntimeStringDeathTest, AnUnrepresentableSizeIsError7) {
+  // Capacities are int32 multiples of 512: a request that cannot be grown to one must fail
+  // rather than wrap to a small buffer.
+  const uint32_t requests[] = {0xFFFFFFFFu, 0x80000000u, 0x7FFFFE00u};
+  for (uint32_t request : requests) {
+    SCOPED_TRACE(request);
+    RuntimeString s("abc");
+    EXPECT_EXIT(s.reserve(request), testing::ExitedWithCode(0), "runtime error 7");
+    EXPECT_EXIT(s.writableBuffer(request), testing::ExitedWithCode(0), "runtime error 7");
+  }
+}
+
+}  // namespace

@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Leaving through exit() runs the end sequence from the exit handler, once, and keeps
         // the status the program asked for.
         EndCase{"exit", "Init OK\nend program\n", "", 3},
+        // The debug report: error code, error line - 1, current line, current module.
+        EndCase{"debug", "Init OK\nend program\n-End On Line\n8\n11\n12\n0\n",
+                "runtime error 8: array used before it was dimensioned\n", 0},
         EndCase{"early", "Init OK\nend program\n", "start-up failed: the display could not be opened\n", 1}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.scenario); });
 

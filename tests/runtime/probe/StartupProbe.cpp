@@ -31,6 +31,11 @@ void probeMain() {
   } else if (std::strcmp(scenario, "error8") == 0) {
     StringArray names;
     names.element(0) = "x";
+  } else if (std::strcmp(scenario, "debug") == 0) {
+    startupConfig.debugMode = 1;
+    currentLine = 12;
+    StringArray names;
+    names.element(0) = "x";
   } else if (std::strcmp(scenario, "early") == 0) {
     endStartupEarly("the display could not be opened");
   } else if (std::strcmp(scenario, "exit") == 0) {
