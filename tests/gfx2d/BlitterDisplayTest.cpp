@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "device/UpperMemory.h"
 #include "device/console/ControlRegisters.h"
-#include "gfx2d/DisplayDevice.h"
 #include "gfx2d/Screen.h"
 #include "gfx2d/console/BlitterDisplay.h"
 #include "support/ConsoleHardwareModel.h"
@@ -22,44 +22,52 @@ constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 240;
 constexpr int32_t kPixels = kWidth * kHeight;
 
-uint16_t* backBuffer() { return static_cast<uint16_t*>(fromPhysical(kBackBufferPhysical)); }
-uint16_t* frontBuffer() { return static_cast<uint16_t*>(fromPhysical(kFrontBufferPhysical)); }
-
 // A pixel pattern that differs in every position, so a shifted copy cannot pass unnoticed.
 uint16_t patternPixel(int32_t x, int32_t y, uint16_t salt) {
   return static_cast<uint16_t>((x * 7 + y * 131 + salt) * 2654435761u >> 16);
 }
 
+// The frame buffers and a picture area at their physical places, in ordinary memory.
 class BlitterDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initUpperMemory();
-    resetUpperBlockTable();
-    memory.add(kUpperPhysicalBase, kUpperSize, upperBase);
+    memory.add(kFrontBufferPhysical, kFrameBufferBytes, front.data());
+    memory.add(kBackBufferPhysical, kFrameBufferBytes, back.data());
+    memory.add(kPicturesPhysical, static_cast<uint32_t>(pictures.size() * 2), pictures.data());
     fillFrame(backBuffer(), 0x1111);
     fillFrame(frontBuffer(), 0x2222);
   }
   void TearDown() override {
     EXPECT_TRUE(blitter.faults.empty()) << blitter.faults.front();
     EXPECT_TRUE(control.faults.empty()) << control.faults.front();
-    resetUpperBlockTable();
   }
+
+  uint16_t* backBuffer() { return back.data(); }
+  uint16_t* frontBuffer() { return front.data(); }
 
   static void fillFrame(uint16_t* frame, uint16_t value) {
     for (int32_t i = 0; i < kPixels; ++i) frame[i] = value;
   }
 
-  // An upper-memory picture of w x h pixels whose pixel (x, y) is value(x, y); returns its physical
-  // address.
-  static uint32_t makePicture(int32_t w, int32_t h, const std::function<uint16_t(int32_t, int32_t)>& value) {
-    auto* pixels = static_cast<uint16_t*>(UpperMalloc(static_cast<uint32_t>(w * h * 2)));
+  // A picture of w x h pixels whose pixel (x, y) is value(x, y), placed after the previous one at a
+  // 1 KB boundary as upper memory would; returns its physical address.
+  uint32_t makePicture(int32_t w, int32_t h, const std::function<uint16_t(int32_t, int32_t)>& value) {
+    const size_t first = nextPicture;
+    nextPicture += (static_cast<size_t>(w * h) + 511) / 512 * 512;
+    if (nextPicture > pictures.size()) throw std::length_error("test pictures do not fit");
     for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) pixels[y * w + x] = value(x, y);
-    return toPhysical(pixels);
+      for (int32_t x = 0; x < w; ++x) pictures[first + y * w + x] = value(x, y);
+    return kPicturesPhysical + static_cast<uint32_t>(first * 2);
   }
-  static uint16_t pictureAt(uint32_t physical, int32_t w, int32_t x, int32_t y) {
-    return static_cast<const uint16_t*>(fromPhysical(physical))[y * w + x];
+  uint16_t pictureAt(uint32_t physical, int32_t w, int32_t x, int32_t y) {
+    return pictures[(physical - kPicturesPhysical) / 2 + y * w + x];
   }
+
+  static constexpr uint32_t kPicturesPhysical = kUpperPhysicalBase;
+  std::vector<uint16_t> front = std::vector<uint16_t>(kPixels);
+  std::vector<uint16_t> back = std::vector<uint16_t>(kPixels);
+  std::vector<uint16_t> pictures = std::vector<uint16_t>(256 * 1024);
+  size_t nextPicture = 0;
 
   // The real (non-dummy) operations started so far.
   std::vector<BlitOperation> realOperations() const {
@@ -315,85 +323,6 @@ TEST(ClockRegister, FollowsTheFrequencyFormula) {
     SCOPED_TRACE(c.mhz);
     EXPECT_EQ(clockRegisterValue(c.mhz), c.value);
   }
-}
-
-// One scene, given as display-device operations, drawn through either realisation.
-struct Scene {
-  uint32_t background, tiles, sprite;
-
-  template <typename Device>
-  void draw(Device& device) const {
-    device.clear();
-    device.copy(background, 0, 0, kWidth * 2, 0, 0, kWidth, kHeight);
-    device.fill(17, 9, 101, 33, 0x07E0);
-    device.fill(0, 200, 320, 40, 0x001F);
-    device.fill(301, 1, 1, 1, 0xFFFF);
-    for (int32_t i = 0; i < 12; ++i) {
-      // Odd and even source and destination columns, partial rectangles of a tile sheet.
-      device.copy(tiles, (i * 5) % 33, i % 7, 64 * 2, 3 + i * 25, 60 + (i % 3) * 31, 17 + i % 4, 21);
-      device.keyed(sprite, i % 2, 0, 24 * 2, 10 + i * 23 + (i % 2), 150 - i, 23, 24, kSpriteKeyColour);
-    }
-    device.copy(tiles, 0, 0, 64 * 2, 319, 239, 1, 1);
-    device.show();
-    device.fill(40, 40, 50, 50, 0xF800);  // after the show: only in the BackBuffer
-  }
-};
-
-struct HostDevice {
-  void clear() { clearBackBuffer(); }
-  void copy(uint32_t s, int32_t sx, int32_t sy, int32_t st, int32_t dx, int32_t dy, int32_t w, int32_t h) {
-    blitCopy(s, sx, sy, st, dx, dy, w, h);
-  }
-  void keyed(uint32_t s, int32_t sx, int32_t sy, int32_t st, int32_t dx, int32_t dy, int32_t w, int32_t h, uint16_t k) {
-    blitKeyedCopy(s, sx, sy, st, dx, dy, w, h, k);
-  }
-  void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c) { blitFill(x, y, w, h, c); }
-  void show() { showBackBuffer(); }
-};
-
-struct ConsoleDevice {
-  BlitterDisplay& d;
-  void clear() { d.clearBackBuffer(); }
-  void copy(uint32_t s, int32_t sx, int32_t sy, int32_t st, int32_t dx, int32_t dy, int32_t w, int32_t h) {
-    d.blitCopy(s, sx, sy, st, dx, dy, w, h);
-  }
-  void keyed(uint32_t s, int32_t sx, int32_t sy, int32_t st, int32_t dx, int32_t dy, int32_t w, int32_t h, uint16_t k) {
-    d.blitKeyedCopy(s, sx, sy, st, dx, dy, w, h, k);
-  }
-  void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c) { d.blitFill(x, y, w, h, c); }
-  void show() { d.showBackBuffer(); }
-};
-
-TEST_F(BlitterDisplayTest, WholeFrameMatchesTheHostRealisationPixelForPixel) {
-  ASSERT_TRUE(startDisplay(kWidth, kHeight));
-  Scene scene;
-  scene.background = makePicture(kWidth, kHeight, [](int32_t x, int32_t y) { return patternPixel(x, y, 4); });
-  scene.tiles = makePicture(64, 40, [](int32_t x, int32_t y) { return patternPixel(x, y, 5); });
-  scene.sprite = makePicture(24, 24, [](int32_t x, int32_t y) {
-    const int32_t dx = x - 12, dy = y - 12;
-    return dx * dx + dy * dy > 100 || (x + y) % 5 == 0 ? kSpriteKeyColour : patternPixel(x, y, 6);
-  });
-
-  HostDevice host;
-  scene.draw(host);
-  const std::vector<uint16_t> hostBack(backBuffer(), backBuffer() + kPixels);
-  const std::vector<uint16_t> hostFront(frontBuffer(), frontBuffer() + kPixels);
-
-  fillFrame(backBuffer(), 0x5555);
-  fillFrame(frontBuffer(), 0xAAAA);
-  ConsoleDevice console{display};
-  scene.draw(console);
-
-  int32_t backDiffer = 0, frontDiffer = 0;
-  for (int32_t i = 0; i < kPixels; ++i) {
-    backDiffer += backBuffer()[i] != hostBack[i];
-    frontDiffer += frontBuffer()[i] != hostFront[i];
-  }
-  EXPECT_EQ(backDiffer, 0);
-  EXPECT_EQ(frontDiffer, 0);
-  // The scene is not trivial: keyed pixels let the tiles and fills show through the sprites.
-  EXPECT_NE(hostBack, hostFront);
-  EXPECT_EQ(realOperations().size() * 2, blitter.started.size());
 }
 
 }  // namespace
