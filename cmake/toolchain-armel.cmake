@@ -13,7 +13,8 @@ set(TARGET_PLATFORM console CACHE STRING "Which realisation of the platform seam
 
 set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
-set(console_arch_flags "-march=armv4t -mtune=arm920t -marm -mfloat-abi=soft")
+# 64-bit file offsets and inode numbers: 32-bit stat and readdir fail on large inode numbers.
+set(console_arch_flags "-march=armv4t -mtune=arm920t -marm -mfloat-abi=soft -D_FILE_OFFSET_BITS=64")
 set(CMAKE_C_FLAGS_INIT "${console_arch_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${console_arch_flags}")
 
