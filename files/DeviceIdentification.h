@@ -1,7 +1,8 @@
 // The console's identification text, read from its EEPROM over the I2C bus.
 //
-// The protocol lives here; the bus itself is the platform seam: IdentificationBus.cpp in
-// console/ and host/ opens it (the Linux I2C device), tests use a model of the EEPROM.
+// The protocol lives here; the bus itself is the platform seam: console/IdentificationBus.cpp
+// opens the Linux I2C device, host/IdentificationBus.cpp opens nothing (the desktop has no such
+// EEPROM), tests use a model of the EEPROM.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class I2cBus {
   virtual bool transfer(uint16_t address, bool read, uint8_t* bytes, uint16_t length) = 0;
 };
 
-// The bus the identification EEPROM sits on; null when it cannot be opened.
+// The bus the identification EEPROM sits on; null when it cannot be opened or the platform has none.
 std::unique_ptr<I2cBus> openIdentificationBus();
 
 // Reads the 24-byte identification at EEPROM offset 32 on bus: the text up to its first zero

@@ -28,8 +28,8 @@ class FileResolver {
   void setPackPath(const char* path);
 
   // Decides whether name can be read: true with a path to open in out (kResolvedPathSize bytes;
-  // may be the same buffer as name), false with out empty. A pack hit is extracted to a temporary
-  // file that lives until the next call.
+  // may be the same buffer as name), false with out empty. A file on disk gives name itself; a
+  // pack hit is extracted to a temporary file that lives until the next call and gives its path.
   bool resolve(const char* name, char* out);
 
   // Deletes the pending temporary file, if any.

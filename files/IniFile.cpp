@@ -101,6 +101,7 @@ void IniFile::open(const char* name) {
 void IniFile::clear() {
   sections.clear();
   changed = false;
+  extracted = false;
   fileName.clear();
 }
 
@@ -108,7 +109,13 @@ void IniFile::load(const char* name) {
   clear();
   if (name == nullptr) name = "";
   char resolved[kResolvedPathSize];
-  fileName = resolveFileName(name, resolved) ? resolved : name;
+  if (resolveFileName(name, resolved)) {
+    fileName = resolved;
+    // A file on disk resolves to the requested name itself; anything else is a pack extraction.
+    extracted = fileName != name;
+  } else {
+    fileName = name;
+  }
   FILE* file = openFileAnyCase(fileName.c_str(), "rb");
   if (file == nullptr) return;
   loadFrom(file);
@@ -191,7 +198,7 @@ void IniFile::writeTo(FILE* file) const {
 }
 
 void IniFile::writeBack() const {
-  if (!changed || fileName.empty()) return;
+  if (!changed || fileName.empty() || extracted) return;
   FILE* file = openFileAnyCase(fileName.c_str(), "wb");
   if (file == nullptr) return;
   writeTo(file);

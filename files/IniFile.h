@@ -31,7 +31,8 @@ class IniFile {
   // on disk). A file that cannot be opened leaves the table empty.
   void open(const char* name);
 
-  // Empties the table and loads name; fileName becomes the resolved path.
+  // Empties the table and loads name; fileName becomes the resolved path, and extracted is set
+  // when that path is a pack entry's temporary copy.
   void load(const char* name);
 
   // Appends the sections read from an open stream to the table (the parser; see IniFile.cpp).
@@ -44,18 +45,24 @@ class IniFile {
   // Every change that alters the table sets changed.
   void write(const char* section, const char* key, const char* value);
 
-  // Writes the table to fileName when changed is set and fileName is not empty.
+  // Writes the table to fileName when changed is set, fileName is not empty and the table was not
+  // loaded from a pack entry's temporary copy.
   void writeBack() const;
 
   // Writes the table in its file form to an open stream.
   void writeTo(FILE* file) const;
 
-  // Drops the table without writing it back: no sections, changed cleared, fileName empty.
+  // Drops the table without writing it back: no sections, changed and extracted cleared, fileName
+  // empty.
   void clear();
 
   std::vector<IniSection> sections;
   std::string fileName;
   bool changed = false;
+  // The table came from the read-only pack through a temporary file under a predictable name in
+  // a shared directory. It is never written back: that file is deleted by the next lookup, and
+  // whatever stands under its name by then may be someone else's (a link to any file).
+  bool extracted = false;
 
  private:
   IniSection* findSection(const char* name);

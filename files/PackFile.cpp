@@ -90,13 +90,13 @@ PackLookup listPackEntries(FILE* file, std::vector<PackEntry>& entries, bool& fr
   return PackLookup::kFound;
 }
 
-bool PackDecoder::decode(const uint8_t* data, size_t size) {
+bool PackDecoder::decode(const uint8_t* data, size_t size, uint32_t maxUnpackedSize) {
   buffer.reset();
   length = 0;
   clean = false;
   if (size < 4) return false;
   const uint32_t unpackedSize = static_cast<uint32_t>(littleEndian32(data));
-  if (unpackedSize > kMaxUnpackedSize) return false;
+  if (unpackedSize > maxUnpackedSize) return false;
   static const bool ready = lzo_init() == LZO_E_OK;
   if (!ready) return false;
   // Left uninitialised: only the bytes the decompressor reports are ever used.

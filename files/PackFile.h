@@ -55,7 +55,8 @@ class PackDecoder {
   // Inflates data into the output buffer. False when the entry cannot be inflated at all (shorter
   // than its size word, a declared size above kMaxUnpackedSize, no memory); a damaged stream is
   // not a failure: the output holds what the decompressor produced before it stopped.
-  bool decode(const uint8_t* data, size_t size);
+  // A smaller maxUnpackedSize suits callers that must stay small (the fuzz target).
+  bool decode(const uint8_t* data, size_t size, uint32_t maxUnpackedSize = kMaxUnpackedSize);
 
   const uint8_t* output() const { return buffer.get(); }
   size_t outputLength() const { return length; }

@@ -4,10 +4,6 @@
 
 #include <cstring>
 
-void copySpan(uint16_t* d, const uint16_t* s, int32_t n) {
-  if (n > 0) std::memmove(d, s, static_cast<size_t>(n) * 2);
-}
-
 void copySpanKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint16_t key) {
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t v = s[i];
@@ -16,20 +12,56 @@ void copySpanKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t
 }
 
 void fillSpan(uint16_t* d, int32_t n, uint16_t colour) {
+  if (n <= 0) return;
+  if ((colour >> 8) == (colour & 0xFF)) {
+    std::memset(d, colour & 0xFF, static_cast<size_t>(n) * 2);
+    return;
+  }
   for (int32_t i = 0; i < n; ++i) d[i] = colour;
 }
 
+namespace {
+
+// The blend arithmetic of mixPixel and addPixel rewritten on 16-bit lanes, so that the compiler
+// can work on eight pixels per vector instruction. Every intermediate stays below 0x8000, and the
+// results equal the 32-bit forms bit for bit (the blend tests compare them over all blend values).
+//   red:   (s & 0xF800) * w >> 8 = (r5 * w) << 3 exactly, so sums are kept divided by 8;
+//   green: (s & 0x07E0) * w >> 8 = (g6 * w) >> 3;
+//   blue:  (s & 0x001F) * w >> 8 = (b5 * w) >> 8.
+inline uint16_t mixLanes(uint16_t d, uint16_t s, uint16_t ws, uint16_t wd) {
+  const uint16_t red = static_cast<uint16_t>((s >> 11) * ws + (d >> 11) * wd);
+  const uint16_t green = static_cast<uint16_t>((static_cast<uint16_t>(((s >> 5) & 63) * ws) >> 3) +
+                                               (static_cast<uint16_t>(((d >> 5) & 63) * wd) >> 3));
+  const uint16_t blue =
+      static_cast<uint16_t>((static_cast<uint16_t>((s & 31) * ws) >> 8) + (static_cast<uint16_t>((d & 31) * wd) >> 8));
+  return static_cast<uint16_t>(((red & 0x1F00) << 3) | (green & 0x07E0) | (blue & 0x001F));
+}
+
+inline uint16_t addLanes(uint16_t d, uint16_t s, uint16_t w) {
+  const uint16_t red = static_cast<uint16_t>(((d >> 11) << 8) + (s >> 11) * w);
+  const uint16_t green = static_cast<uint16_t>((d & 0x07E0) + (static_cast<uint16_t>(((s >> 5) & 63) * w) >> 3));
+  const uint16_t blue = static_cast<uint16_t>((d & 31) + (static_cast<uint16_t>((s & 31) * w) >> 8));
+  const uint16_t r = red <= 0x1F00 ? static_cast<uint16_t>((red & 0x1F00) << 3) : uint16_t{0xF800};
+  const uint16_t g = green <= 0x07E0 ? static_cast<uint16_t>(green & 0x07E0) : uint16_t{0x07E0};
+  const uint16_t b = blue <= 0x001F ? blue : uint16_t{0x001F};
+  return static_cast<uint16_t>(r | g | b);
+}
+
+}  // namespace
+
 void blendSpanKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, int32_t b, uint16_t key) {
   if (b < 0) {
+    const auto ws = static_cast<uint16_t>(-b), wd = static_cast<uint16_t>(b + 256);
     for (int32_t i = 0; i < n; ++i) {
       const uint16_t v = s[i];
-      const uint16_t m = mixPixel(d[i], v, b);
+      const uint16_t m = mixLanes(d[i], v, ws, wd);
       d[i] = v == key ? d[i] : m;
     }
   } else {
+    const auto w = static_cast<uint16_t>(b);
     for (int32_t i = 0; i < n; ++i) {
       const uint16_t v = s[i];
-      const uint16_t a = addPixel(d[i], v, b);
+      const uint16_t a = addLanes(d[i], v, w);
       d[i] = v == key ? d[i] : a;
     }
   }
@@ -37,8 +69,10 @@ void blendSpanKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_
 
 void blendFillSpan(uint16_t* d, int32_t n, int32_t b, uint16_t colour) {
   if (b < 0) {
-    for (int32_t i = 0; i < n; ++i) d[i] = mixPixel(d[i], colour, b);
+    const auto ws = static_cast<uint16_t>(-b), wd = static_cast<uint16_t>(b + 256);
+    for (int32_t i = 0; i < n; ++i) d[i] = mixLanes(d[i], colour, ws, wd);
   } else {
-    for (int32_t i = 0; i < n; ++i) d[i] = addPixel(d[i], colour, b);
+    const auto w = static_cast<uint16_t>(b);
+    for (int32_t i = 0; i < n; ++i) d[i] = addLanes(d[i], colour, w);
   }
 }

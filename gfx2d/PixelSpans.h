@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Mix of source s into destination d with blend value b (-255 ... -1): per channel mask m,
 // ((s & m) * -b >> 8) + ((d & m) * (b + 256) >> 8), masked by m.
@@ -29,8 +30,10 @@ inline uint16_t addPixel(uint16_t d, uint16_t s, int32_t b) {
   return static_cast<uint16_t>(r | g | bl);
 }
 
-// d[i] = s[i] for n pixels.
-void copySpan(uint16_t* d, const uint16_t* s, int32_t n);
+// d[i] = s[i] for n pixels; the two spans never overlap.
+inline void copySpan(uint16_t* d, const uint16_t* s, int32_t n) {
+  if (n > 0) std::memcpy(d, s, static_cast<size_t>(n) * 2);
+}
 // d[i] = s[i] where s[i] != key.
 void copySpanKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key);
 // d[i] = colour for n pixels.

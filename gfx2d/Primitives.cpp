@@ -31,6 +31,49 @@ void plotPixel(int32_t x, int32_t y, uint16_t colour) {
   screen.writePixel(screen.backPixels + sy * screen.screenWidth + sx, colour);
 }
 
+namespace {
+
+// One Bresenham walk along the major axis (a), the minor axis (b) following. Steps before the line
+// can reach the screen along its major axis are skipped in one go (closed form of the error term),
+// and the walk stops once it has passed the screen, so a line from far outside costs no more than
+// one across the screen. Every point goes through plotPixel, in the original order.
+void walkLine(int64_t a, int64_t b, int64_t da, int64_t db, int64_t stepA, int64_t stepB, int64_t originA,
+              int64_t extentA, bool aIsX, uint16_t colour) {
+  int64_t e = 2 * db - da;
+  int64_t first = 0;
+  // Steps until the major coordinate (plus its clip origin) enters 0 ... extentA - 1.
+  if (stepA > 0 && a + originA < 0) first = -(a + originA);
+  if (stepA < 0 && a + originA >= extentA) first = a + originA - (extentA - 1);
+  if (first > da) return;
+  if (first > 0) {
+    // Minor steps taken so far: floor((2 db k - da - 1) / (2 da)) + 1 for k steps.
+    const __int128 numerator = static_cast<__int128>(2 * db) * first - da - 1;
+    __int128 quotient = numerator / (2 * da);
+    if (numerator % (2 * da) != 0 && numerator < 0) --quotient;
+    const int64_t minorSteps = static_cast<int64_t>(quotient + 1);
+    a += stepA * first;
+    b += stepB * minorSteps;
+    e = static_cast<int64_t>(static_cast<__int128>(2 * db) * (first + 1) - da -
+                             static_cast<__int128>(2 * da) * minorSteps);
+  }
+  for (int64_t n = first; n <= da; ++n) {
+    const int64_t x = aIsX ? a : b, y = aIsX ? b : a;
+    const int64_t sx = x + screen.clipX, sy = y + screen.clipY;
+    if (sx >= 0 && sx < screen.screenWidth && sy >= 0 && sy < screen.screenHeight)
+      plotPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), colour);
+    a += stepA;
+    if (e >= 1) {
+      b += stepB;
+      e += 2 * db - 2 * da;
+    } else {
+      e += 2 * db;
+    }
+    if (stepA > 0 ? a + originA >= extentA : a + originA < 0) break;
+  }
+}
+
+}  // namespace
+
 void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour) {
   // 64-bit: the differences of two int32 coordinates do not fit in 32 bits.
   const int64_t dx = std::llabs(int64_t{x2} - x1), dy = std::llabs(int64_t{y2} - y1);
@@ -40,44 +83,10 @@ void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour) {
   }
   const int64_t stepX = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
   const int64_t stepY = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
-  int64_t x = x1, y = y1;
-  // Points beyond the screen are skipped one by one; a line that reaches far outside stops being
-  // walked once it can never come back onto the screen.
-  const auto visible = [](int64_t px, int64_t py) {
-    const int64_t sx = px + screen.clipX, sy = py + screen.clipY;
-    return sx >= 0 && sx < screen.screenWidth && sy >= 0 && sy < screen.screenHeight;
-  };
-  const auto plot = [&](int64_t px, int64_t py) {
-    if (visible(px, py)) plotPixel(static_cast<int32_t>(px), static_cast<int32_t>(py), colour);
-  };
-  if (dy < dx) {
-    int64_t e = 2 * dy - dx;
-    for (int64_t n = 0; n <= dx; ++n) {
-      plot(x, y);
-      x += stepX;
-      if (e >= 1) {
-        y += stepY;
-        e += 2 * dy - 2 * dx;
-      } else {
-        e += 2 * dy;
-      }
-      if (screen.screenWidth > 0 && (stepX > 0 ? x + screen.clipX >= screen.screenWidth : x + screen.clipX < 0)) break;
-    }
-  } else {
-    int64_t e = 2 * dx - dy;
-    for (int64_t n = 0; n <= dy; ++n) {
-      plot(x, y);
-      y += stepY;
-      if (e >= 1) {
-        x += stepX;
-        e += 2 * dx - 2 * dy;
-      } else {
-        e += 2 * dx;
-      }
-      if (screen.screenHeight > 0 && (stepY > 0 ? y + screen.clipY >= screen.screenHeight : y + screen.clipY < 0))
-        break;
-    }
-  }
+  if (dy < dx)
+    walkLine(x1, y1, dx, dy, stepX, stepY, screen.clipX, screen.screenWidth, true, colour);
+  else
+    walkLine(y1, x1, dy, dx, stepY, stepX, screen.clipY, screen.screenHeight, false, colour);
 }
 
 void fillRect(int32_t x32, int32_t y32, int32_t w32, int32_t h32, uint16_t colour) {

@@ -24,6 +24,14 @@ std::vector<uint16_t> rowScratch;
 std::vector<int32_t> rotationCos;
 std::vector<int32_t> rotationSin;
 
+// A run of destination columns whose source columns follow one another.
+struct Segment {
+  int32_t destination;
+  int32_t source;
+  int32_t length;
+};
+std::vector<Segment> segments;
+
 uint16_t* backPixel(int64_t x, int64_t y) {
   return screen.backPixels + static_cast<ptrdiff_t>(y) * screen.screenWidth + static_cast<ptrdiff_t>(x);
 }
@@ -103,29 +111,71 @@ void stretchSprite(const Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int
   syncBackBufferFor2D();
 
   const int64_t w = sprite.width, h = sprite.height;
-  columnTable.resize(static_cast<size_t>(vw));
-  rowScratch.resize(static_cast<size_t>(vw));
-  for (int64_t j = 0; j < vw; ++j) columnTable[j] = static_cast<int32_t>((stepX * ((cx0 + j) * w)) >> 16);
+  // The column table and its runs depend only on these four values; a game stretches many sprites
+  // of one size to one size per frame, so the last table is kept.
+  static int64_t tableWidth = -1, tableStep = -1, tableStart = -1, tableCount = -1;
+  const bool sameTable = tableWidth == w && tableStep == stepX && tableStart == cx0 && tableCount == vw;
+  if (!sameTable) {
+    columnTable.resize(static_cast<size_t>(vw));
+    rowScratch.resize(static_cast<size_t>(vw));
+    for (int64_t j = 0; j < vw; ++j) columnTable[j] = static_cast<int32_t>((stepX * ((cx0 + j) * w)) >> 16);
+  }
   const int32_t* columns = columnTable.data();
-  uint16_t* gathered = rowScratch.data();
   const int32_t n = static_cast<int32_t>(vw);
   const int32_t b = screen.blendValue;
   const uint16_t key = sprite.keyColour;
+  enum class Store { kBlend, kKeyed, kPlain };
+  const Store store = b != 0 ? Store::kBlend : sprite.hasTransparency ? Store::kKeyed : Store::kPlain;
+  const auto storeSpan = [store, b, key](uint16_t* d, const uint16_t* source, int32_t count) {
+    if (store == Store::kPlain) {
+      if (count == 1)
+        *d = *source;
+      else
+        copySpan(d, source, count);
+    } else if (store == Store::kKeyed) {
+      copySpanKeyed(d, source, count, key);
+    } else {
+      blendSpanKeyed(d, source, count, b, key);
+    }
+  };
+
+  // Where the sampled columns run on one by one over long stretches (sizes near the sprite's own),
+  // whole runs are stored straight from the source row instead of pixel by pixel.
+  if (!sameTable) {
+    segments.clear();
+    for (int32_t j = 0; j < n; ++j) {
+      if (j > 0 && columns[j] == columns[j - 1] + 1)
+        ++segments.back().length;
+      else
+        segments.push_back({j, columns[j], 1});
+    }
+    tableWidth = w, tableStep = stepX, tableStart = cx0, tableCount = vw;
+  }
+  const bool byRuns = segments.size() * 8 <= static_cast<size_t>(n);
+
+  uint16_t* gathered = rowScratch.data();
   int64_t lastSourceRow = -1;
+  const uint16_t* previousRow = nullptr;
   for (int64_t i = cy0; i < cy1; ++i) {
     const int64_t sourceRow = (stepY * (i * h)) >> 16;
-    if (sourceRow != lastSourceRow) {
-      const uint16_t* s = sprite.pixels + sourceRow * w;
-      for (int32_t j = 0; j < n; ++j) gathered[j] = s[columns[j]];
-      lastSourceRow = sourceRow;
-    }
+    const uint16_t* s = sprite.pixels + sourceRow * w;
     uint16_t* d = backPixel(left + cx0 + screen.clipX, top + i + screen.clipY);
-    if (b != 0)
-      blendSpanKeyed(d, gathered, n, b, key);
-    else if (sprite.hasTransparency)
-      copySpanKeyed(d, gathered, n, key);
-    else
-      copySpan(d, gathered, n);
+    if (byRuns) {
+      for (const Segment& segment : segments) storeSpan(d + segment.destination, s + segment.source, segment.length);
+    } else if (b == 0 && !sprite.hasTransparency) {
+      // Opaque: sample into the frame itself, and repeat the row above when the source row repeats.
+      if (sourceRow == lastSourceRow) {
+        copySpan(d, previousRow, n);
+      } else {
+        for (int32_t j = 0; j < n; ++j) d[j] = s[columns[j]];
+      }
+      previousRow = d;
+    } else {
+      if (sourceRow != lastSourceRow)
+        for (int32_t j = 0; j < n; ++j) gathered[j] = s[columns[j]];
+      storeSpan(d, gathered, n);
+    }
+    lastSourceRow = sourceRow;
   }
 }
 

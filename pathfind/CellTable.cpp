@@ -1,23 +1,24 @@
 // CellTable: per-cell node, cost and state.
 #include "pathfind/CellTable.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
-static_assert(std::is_trivially_copyable_v<CellTable::Entry>, "entries are cleared and allocated as bytes");
+static_assert(std::is_trivially_copyable_v<CellTable::Entry>, "entries are cleared as bytes");
 
-CellTable::~CellTable() { std::free(entries); }
+CellTable::~CellTable() { delete[] entries; }
 
 bool CellTable::allocate(int32_t n) {
-  std::free(entries);
+  delete[] entries;
   entries = nullptr;
   cells = 0;
   closedNodes = 0;
   if (n <= 0) return true;
-  entries = static_cast<Entry*>(std::calloc(static_cast<size_t>(n), sizeof(Entry)));
+  entries = new (std::nothrow) Entry[static_cast<size_t>(n)];
   if (entries == nullptr) return false;
   cells = n;
+  clear();
   return true;
 }
 

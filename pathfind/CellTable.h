@@ -5,9 +5,8 @@
 // A cell owns at most one node at any time, so one entry per cell answers both "is this cell
 // closed?" and "where is its open entry?" in constant time. The node's g is mirrored here so that
 // weighing a neighbour reads one small entry instead of chasing the node. An absent cell is all
-// zero bits, so a fresh table comes from zeroed memory whose pages are touched only where the
-// search goes. Owns the entry array; the nodes belong to the planner's pool and are named here by
-// their hand-out position in it.
+// zero bits, so clearing is one memset. Owns the entry array; the nodes belong to the planner's pool
+// and are named here by their hand-out position in it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// OpenQueue: binary heap keyed on (priority, queueing number).
+// OpenQueue: four-way heap keyed on (priority, queueing number).
 #include "pathfind/OpenQueue.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ bool OpenQueue::push(int32_t cell, float f) {
 void OpenQueue::requeue(int32_t position, float f) {
   const uint32_t i = static_cast<uint32_t>(position);
   Entry entry{nextKey(f), entries[i].cell};
-  if (i > 0 && entry.key < entries[(i - 1) / 2].key)
+  if (i > 0 && entry.key < entries[(i - 1) / kArity].key)
     siftUp(i, entry);
   else
     siftDown(i, entry);
@@ -80,7 +80,7 @@ int32_t OpenQueue::pop() {
 
 void OpenQueue::siftUp(uint32_t i, Entry entry) {
   while (i > 0) {
-    const uint32_t parent = (i - 1) / 2;
+    const uint32_t parent = (i - 1) / kArity;
     if (entries[parent].key <= entry.key) break;
     entries[i] = entries[parent];
     (*cells)[entries[i].cell].state = CellTable::kOpenBase + static_cast<int32_t>(i);
@@ -92,9 +92,12 @@ void OpenQueue::siftUp(uint32_t i, Entry entry) {
 
 void OpenQueue::siftDown(uint32_t i, Entry entry) {
   for (;;) {
-    uint32_t child = 2 * i + 1;
-    if (child >= count) break;
-    if (child + 1 < count && entries[child + 1].key < entries[child].key) ++child;
+    const uint32_t first = kArity * i + 1;
+    if (first >= count) break;
+    const uint32_t last = first + kArity < count ? first + kArity : count;
+    uint32_t child = first;
+    for (uint32_t other = first + 1; other < last; ++other)
+      if (entries[other].key < entries[child].key) child = other;
     if (entry.key <= entries[child].key) break;
     entries[i] = entries[child];
     (*cells)[entries[i].cell].state = CellTable::kOpenBase + static_cast<int32_t>(i);

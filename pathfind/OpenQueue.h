@@ -1,7 +1,7 @@
 // OpenQueue: the planner's open list — cells waiting to be expanded, lowest priority first and,
 // among equal priorities, the one queued earliest.
 //
-// A binary heap over (priority, queueing number): every push and every requeue draws a new number,
+// A four-way heap over (priority, queueing number): every push and every requeue draws a new number,
 // so an entry whose priority is changed counts as queued anew. Owns its entry array, sized once;
 // keeps each queued cell's heap position as the cell's state in the planner's CellTable, so that a
 // cell's entry can be found and requeued in logarithmic time. Does not own the nodes.
@@ -39,10 +39,17 @@ class OpenQueue {
   // queue must not be empty.
   int32_t pop();
 
+  // Makes the next queueing number n; lets a caller reach the point where the numbers run out and
+  // the queue numbers its entries afresh, which otherwise takes four billion pushes.
+  void continueNumberingAt(uint32_t n) { sequence = n; }
+
   // The cell at heap position i (any order), for walking the contents.
   int32_t cellAt(uint32_t i) const { return entries[i].cell; }
 
  private:
+  // Children per heap node: four keep the heap shallow and a node's children in one cache line.
+  static constexpr uint32_t kArity = 4;
+
   struct Entry {
     uint64_t key;  // priority in the high half (ordered as unsigned), queueing number in the low
     int32_t cell;

@@ -4,6 +4,7 @@
 #include "device/InputDevice.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/SpriteCommands.h"
+#include "gfx3d/SceneCommands.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Services.h"
@@ -34,6 +35,7 @@ void cmdPresentFrame() {
   }
 
   // 3D: clear the scene's per-frame flag.
+  resetScene3DFrameFlag();
   if (renderer != nullptr && renderer->presentFrame() == 0) raiseRuntimeError(kNormalEnd);
 
   // Per-frame drawing state for the next frame, in this order:
@@ -43,6 +45,7 @@ void cmdPresentFrame() {
     renderer->setViewport(0, 0, 0, 0);
   }
   // 3D: stored texture mode 0, as cmdSetTextureMode(0).
+  cmdSetTextureMode(0);
 }
 
 Number cmdMillis() { return clockMillis() - frameTiming.clockOrigin; }

@@ -16,11 +16,14 @@
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RendererCommands.h"
+#include "gfx3d/Rainbows3D.h"
+#include "net/NetService.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/RuntimeGlobals.h"
 #include "runtime/Services.h"
+#include "sound/SoundServices.h"
 
 namespace {
 
@@ -84,7 +87,7 @@ void runEndSequence(bool fromExitHandler) {
   std::puts("end program");
   std::fflush(stdout);
 
-  // Sound: free the music if it is loaded, and forget it.
+  freeMusic();
 
   if (startupConfig.debugMode != 0) {
     std::puts("-End On Line");
@@ -101,9 +104,13 @@ void runEndSequence(bool fromExitHandler) {
     delete inputDevice;
     inputDevice = nullptr;
   }
-  // Sound: free every slot's sample, delete SoundSlots and clear the pointer.
-  // Sound: close the mixer, delete the AudioDevice and clear the pointer.
-  // Network: shut the NetService down (worker stopped and joined first), delete it, clear the pointer.
+  destroySoundSlots();
+  destroyAudioDevice();
+  if (netService != nullptr) {
+    netService->shutdown();  // stops and joins the worker before anything is freed
+    delete netService;
+    netService = nullptr;
+  }
 
   for (FileResolver*& resolver : fileResolvers) {
     if (resolver == nullptr) continue;
@@ -154,10 +161,12 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
     endStartupEarly("the display could not be started");
   windowTitle = title;
   inputDevice = new InputDevice(gpioSource());
-  // Sound: create the AudioDevice (a failed open leaves it marked not opened; start-up goes on).
-  // Sound: create SoundSlots (256 empty sample slots).
-  // Network: create the NetService.
+  createAudioDevice();
+  createSoundSlots();
+  netService = new NetService;
   // 3D: create Rainbows3D bound to the renderer.
+  rainbows3D = new Rainbows3D(renderer);
+  rainbows3D->debugMode = startupConfig.debugMode != 0;
   seedRandomGenerator();
   renderer->displayFlag = startupConfig.displayFlagOption != 0 ? 1 : 0;
   inputDevice->openGpio();

@@ -7,12 +7,11 @@
 // stop at the end of the data, so they end after at most size / 4 steps.
 // Failure: a header that cannot be found where SDL_mixer would look, or that declares values
 // outside the limits, refuses the file.
-// Trust: none; the data is whatever was on disk. Where SDL_mixer's walk over chunks could differ
-// from ours (pad bytes after odd-sized chunks), both walks are checked.
+// Trust: none; the data is whatever was on disk. The chunk walks follow SDL's and SDL_mixer's own
+// (WAVE without pad bytes after odd-sized chunks, AIFF and 8SVX with them).
 #include "sound/SampleFileCheck.h"
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -52,7 +51,8 @@ bool withinLimits(uint32_t channels, uint32_t rate) {
   return channels >= 1 && channels <= kMaxSampleChannels && rate >= kMinSampleRate && rate <= kMaxSampleRate;
 }
 
-// Offset of the next chunk after one whose data starts at dataAt with length bytes; 0 past the end.
+// Offset of the next chunk after one whose data starts at dataAt with length bytes (and a pad byte
+// after an odd length when padded); 0 when the chunk runs past the end.
 size_t nextChunk(const ByteView& view, size_t dataAt, uint32_t length, bool padded) {
   size_t next = dataAt;
   if (length > view.length() - next) return 0;
@@ -62,25 +62,26 @@ size_t nextChunk(const ByteView& view, size_t dataAt, uint32_t length, bool padd
 }
 
 // WAVE: after "RIFF" size "WAVE", chunks "fact", "LIST", "bext" and "JUNK" may come first; the next
-// chunk must be "fmt " (channels at +2, rate at +4, little-endian).
+// chunk must be "fmt " (channels at +2, rate at +4, little-endian); then chunks up to "data". SDL
+// reads each of these whole, without pad bytes between them, and fails on one that runs past the
+// end, so such a file is refused here before SDL allocates what its header claims.
 bool waveAcceptable(const ByteView& view) {
   if (!view.tagAt(8, "WAVE")) return false;
-  bool found = false;
-  for (bool padded : {false, true}) {
-    size_t at = 12;
-    while (view.tagAt(at, "fact") || view.tagAt(at, "LIST") || view.tagAt(at, "bext") || view.tagAt(at, "JUNK")) {
-      uint32_t length = 0;
-      if (!view.le32(at + 4, length)) return false;
-      at = nextChunk(view, at + 8, length, padded);
-      if (at == 0) return false;
-    }
-    if (!view.tagAt(at, "fmt ")) continue;
-    uint32_t channels = 0, rate = 0;
-    if (!view.le16(at + 10, channels) || !view.le32(at + 12, rate)) return false;
-    if (!withinLimits(channels, rate)) return false;
-    found = true;
-  }
-  return found;
+  size_t at = 12;
+  auto skipChunk = [&] {
+    uint32_t length = 0;
+    if (!view.le32(at + 4, length)) return false;
+    at = nextChunk(view, at + 8, length, false);
+    return at != 0;
+  };
+  while (view.tagAt(at, "fact") || view.tagAt(at, "LIST") || view.tagAt(at, "bext") || view.tagAt(at, "JUNK"))
+    if (!skipChunk()) return false;
+  if (!view.tagAt(at, "fmt ")) return false;
+  uint32_t channels = 0, rate = 0;
+  if (!view.le16(at + 10, channels) || !view.le32(at + 12, rate) || !withinLimits(channels, rate)) return false;
+  while (!view.tagAt(at, "data"))
+    if (!skipChunk()) return false;
+  return skipChunk();
 }
 
 // The rate of an AIFF "COMM" chunk: an 80-bit IEEE extended number. Rates below 1 or too large for
@@ -93,68 +94,94 @@ uint32_t extendedRate(const uint8_t* p) {
   return static_cast<uint32_t>(mantissa >> (63 - exponent));
 }
 
-// FORM files: "AIFF" with "COMM" (channels big-endian 16-bit at +0, extended rate at +8) or "8SVX"
-// (mono) with "VHDR" (rate big-endian 16-bit at +12). Every such chunk on either walk is checked.
+// FORM files: "AIFF" needs "COMM" (channels big-endian 16-bit at +0, frames 32-bit at +2, bits
+// 16-bit at +6, extended rate at +8) and "SSND"; "8SVX" (mono) needs "VHDR" (one-shot and repeat
+// sample counts 32-bit at +0 and +4, rate 16-bit at +12) and "BODY". SDL_mixer walks the chunks (odd
+// lengths padded) until it has both, and never stops if a chunk points past the end before that,
+// so both must be reached with every chunk on the way (and those two) inside the data. The sound
+// the header declares must fit in the data chunk: SDL_mixer allocates what the header says and
+// leaks it when the data falls short.
 bool iffAcceptable(const ByteView& view) {
   const bool aiff = view.tagAt(8, "AIFF");
   if (!aiff && !view.tagAt(8, "8SVX")) return false;
   const char* headerTag = aiff ? "COMM" : "VHDR";
-  bool found = false;
-  for (bool padded : {false, true}) {
-    for (size_t at = 12; at != 0 && view.has(at, 8);) {
-      uint32_t length = 0;
-      view.be32(at + 4, length);
-      if (view.tagAt(at, headerTag)) {
-        uint32_t channels = 1, rate = 0;
-        if (aiff) {
-          if (!view.be16(at + 8, channels) || !view.has(at + 16, 10)) return false;
-          rate = extendedRate(view.at(at + 16));
-        } else if (!view.be16(at + 20, rate)) {
+  const char* dataTag = aiff ? "SSND" : "BODY";
+  bool header = false, data = false;
+  uint64_t declaredBytes = 0, dataBytes = 0;
+  for (size_t at = 12; view.has(at, 8);) {
+    uint32_t length = 0;
+    view.be32(at + 4, length);
+    if (length == 0) return false;  // SDL_mixer gives up here
+    if (view.tagAt(at, headerTag)) {
+      uint32_t channels = 1, rate = 0;
+      if (aiff) {
+        uint32_t frames = 0, bits = 0;
+        if (!view.be16(at + 8, channels) || !view.be32(at + 10, frames) || !view.be16(at + 14, bits) ||
+            !view.has(at + 16, 10))
           return false;
-        }
-        if (!withinLimits(channels, rate)) return false;
-        found = true;
+        rate = extendedRate(view.at(at + 16));
+        declaredBytes = uint64_t{frames} * channels * ((bits + 7) / 8);
+      } else {
+        uint32_t oneShot = 0, repeat = 0;
+        if (!view.be32(at + 8, oneShot) || !view.be32(at + 12, repeat) || !view.be16(at + 20, rate)) return false;
+        declaredBytes = uint64_t{oneShot} + repeat;
       }
-      if (length == 0) break;
-      at = nextChunk(view, at + 8, length, padded);
+      if (!withinLimits(channels, rate)) return false;
+      header = true;
     }
+    if (view.tagAt(at, dataTag)) {
+      data = true;
+      dataBytes = aiff ? (length >= 8 ? length - 8 : 0) : length;
+    }
+    at = nextChunk(view, at + 8, length, true);
+    if (at == 0) return false;
+    if (header && data) return declaredBytes <= dataBytes;
   }
-  return found;
+  return false;
 }
 
 // Creative VOC: "Creative Voice File" 0x1A, the header size (little-endian 16-bit at 20), then
-// blocks of type (1 byte) and length (24-bit). Rates come from a time constant in blocks 1 and 3
-// (always 3906 ... 1000000 Hz, which converts), from block 8 (16-bit constant, stereo flag) and from
-// block 9 (32-bit rate and a channel count).
+// blocks of type (1 byte) and length (24-bit) up to a type 0 or the end of the data. Rates come from
+// a time constant in blocks 1 and 3 (always 3906 ... 1000000 Hz, which converts), from block 8
+// (16-bit constant and a stereo flag, for the sound block 1 that must follow it) and from block 9
+// (32-bit rate and a channel count). Every block must lie inside the data, a sound block (1 or 9)
+// must exist and nothing may follow the terminator; SDL_mixer's reader misbehaves on files that
+// break this (a division by zero, writes past its buffer).
 bool vocAcceptable(const ByteView& view) {
   static constexpr char kMagic[] = "Creative Voice File\x1a";
   if (!view.has(0, 20) || std::memcmp(view.at(0), kMagic, 20) != 0) return false;
   uint32_t headerSize = 0;
   if (!view.le16(20, headerSize)) return false;
-  bool found = false;
+  bool sound = false, extended = false;
   size_t at = headerSize;
-  for (uint32_t type = 0; view.u8(at, type) && type != 0;) {
+  uint32_t type = 0;
+  for (; view.u8(at, type) && type != 0;) {
     uint32_t length = 0;
     if (!view.le24(at + 1, length)) return false;
-    if (type == 1 || type == 3) {
-      found = true;
-    } else if (type == 8) {
+    if (extended && type != 1) return false;
+    extended = false;
+    if (type == 8) {
       uint32_t constant = 0, mode = 0;
-      if (!view.le16(at + 4, constant) || !view.u8(at + 7, mode)) return false;
+      if (length < 4 || !view.le16(at + 4, constant) || !view.u8(at + 7, mode)) return false;
       const uint32_t channels = mode + 1;
       const uint32_t rate = 256000000u / (65536u - constant) / channels;
       if (!withinLimits(channels, rate)) return false;
-      found = true;
+      extended = true;
     } else if (type == 9) {
       uint32_t rate = 0, channels = 0;
-      if (!view.le32(at + 4, rate) || !view.u8(at + 9, channels)) return false;
+      if (length < 12 || !view.le32(at + 4, rate) || !view.u8(at + 9, channels)) return false;
       if (!withinLimits(channels, rate)) return false;
-      found = true;
+      sound = true;
+    } else if (type == 1) {
+      if (length < 2) return false;
+      sound = true;
     }
     at = nextChunk(view, at + 4, length, false);
-    if (at == 0) break;
+    if (at == 0) return false;
   }
-  return found;
+  // SDL_mixer reads on past a terminator, so nothing may follow one.
+  if (view.has(at, 1) && at + 1 != view.length()) return false;
+  return sound && !extended;
 }
 
 // Ogg Vorbis: the first page carries the identification packet "\x01vorbis", version (32-bit),

@@ -36,7 +36,9 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept {
   return block + kHeader;
 }
 void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* pointer) noexcept {
+// Kept out of line: inlined into delete expressions, the header arithmetic reads to the compiler like
+// freeing a pointer that new did not return.
+[[gnu::noinline]] void operator delete(void* pointer) noexcept {
   if (pointer == nullptr) return;
   auto* block = static_cast<unsigned char*>(pointer) - kHeader;
   liveBytes -= *reinterpret_cast<size_t*>(block);

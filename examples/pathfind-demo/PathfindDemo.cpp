@@ -1,8 +1,12 @@
 // pathfind-demo: the path command on a small map in the terminal. The goal is a cursor moved with
-// keys read from standard input; after every line of keys the map is drawn again with the route.
+// keys read from standard input; after every key the map is drawn again with the route.
 //
-// Keys (any number per line, then Enter): w a s d move the goal, W A S D move it five cells,
-// + and - change the heuristic weight by 0.1, r puts the goal back, q quits. End of input quits.
+// Keys: w a s d move the goal, W A S D move it five cells, + and - change the heuristic weight by
+// 0.1, r puts the goal back, q quits; end of input quits too. On a terminal each key acts at once
+// (raw mode); piped input works the same, so a session can be scripted.
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -12,6 +16,24 @@
 #include "pathfind/PathfindCommands.h"
 
 namespace {
+
+// Puts a terminal into single-key mode for the lifetime of the object.
+class RawTerminal {
+ public:
+  RawTerminal() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+  ~RawTerminal() {
+    if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+
+ private:
+  termios saved{};
+  bool active = false;
+};
 
 // '#' is a wall; a digit is the cost of stepping onto the cell.
 // clang-format off
@@ -89,6 +111,7 @@ struct Demo {
     picture[startY][startX] = 'S';
     picture[goalY][goalX] = 'G';
 
+    if (isatty(STDOUT_FILENO)) std::printf("\x1b[H\x1b[2J");  // redraw in place
     std::printf("+%s+\n", std::string(width, '-').c_str());
     for (const std::string& line : picture) std::printf("|%s|\n", line.c_str());
     std::printf("+%s+\n", std::string(width, '-').c_str());
@@ -100,63 +123,44 @@ struct Demo {
     std::fflush(stdout);
   }
 
-  // Applies one line of keys; false when the user quits.
-  bool apply(const std::string& keys) {
-    for (char key : keys) {
-      switch (key) {
-        case 'w':
-          moveGoal(0, -1);
-          break;
-        case 's':
-          moveGoal(0, 1);
-          break;
-        case 'a':
-          moveGoal(-1, 0);
-          break;
-        case 'd':
-          moveGoal(1, 0);
-          break;
-        case 'W':
-          moveGoal(0, -5);
-          break;
-        case 'S':
-          moveGoal(0, 5);
-          break;
-        case 'A':
-          moveGoal(-5, 0);
-          break;
-        case 'D':
-          moveGoal(5, 0);
-          break;
-        case '+':
-          weight = std::min(weight + 0.1, 1.0);
-          break;
-        case '-':
-          weight = std::max(weight - 0.1, 0.0);
-          break;
-        case 'r':
-          resetGoal();
-          break;
-        case 'q':
-          return false;
-        default:
-          break;
-      }
+  enum class Outcome { kRedraw, kIgnore, kQuit };
+
+  // Applies one key.
+  Outcome apply(int key) {
+    struct Move {
+      char key;
+      int dx, dy;
+    };
+    static constexpr Move kMoves[] = {{'w', 0, -1}, {'s', 0, 1}, {'a', -1, 0}, {'d', 1, 0},
+                                      {'W', 0, -5}, {'S', 0, 5}, {'A', -5, 0}, {'D', 5, 0}};
+    for (const Move& move : kMoves) {
+      if (key != move.key) continue;
+      moveGoal(move.dx, move.dy);
+      return Outcome::kRedraw;
     }
-    return true;
+    if (key == '+')
+      weight = std::min(weight + 0.1, 1.0);
+    else if (key == '-')
+      weight = std::max(weight - 0.1, 0.0);
+    else if (key == 'r')
+      resetGoal();
+    else
+      return key == 'q' ? Outcome::kQuit : Outcome::kIgnore;
+    return Outcome::kRedraw;
   }
 };
 
 }  // namespace
 
 int main() {
+  RawTerminal terminal;
   Demo demo;
   demo.load();
   demo.draw();
-  char line[256];
-  while (std::fgets(line, sizeof line, stdin) != nullptr) {
-    if (!demo.apply(line)) break;
-    demo.draw();
+  for (int key = std::getchar(); key != EOF; key = std::getchar()) {
+    const Demo::Outcome outcome = demo.apply(key);
+    if (outcome == Demo::Outcome::kQuit) break;
+    if (outcome == Demo::Outcome::kRedraw) demo.draw();
   }
   return 0;
 }

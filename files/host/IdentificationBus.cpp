@@ -1,6 +1,6 @@
-// On the desktop the console's EEPROM is normally absent: the first I2C bus is asked only when
-// its device node exists and may be opened, and the identification reads as missing otherwise.
+// The desktop has no identification EEPROM. Its I2C buses belong to other chips (bus 0, address
+// 0x50 is often a memory module's SPD EEPROM, whose contents the read's offset write could
+// change), so the host never opens one and the identification reads as missing.
 #include "files/DeviceIdentification.h"
-#include "files/LinuxI2cBus.h"
 
-std::unique_ptr<I2cBus> openIdentificationBus() { return openLinuxI2cBus("/dev/i2c-0"); }
+std::unique_ptr<I2cBus> openIdentificationBus() { return nullptr; }

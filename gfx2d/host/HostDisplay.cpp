@@ -22,12 +22,14 @@ uint16_t* backRow(int32_t x, int32_t y) {
   return screen.backPixels + static_cast<ptrdiff_t>(y) * screen.screenWidth + x;
 }
 
-// A source row of w pixels, or null when any of it lies outside upper memory.
-const uint16_t* sourceRow(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t row, int32_t w) {
-  const uint32_t address =
-      source + static_cast<uint32_t>(sy + row) * static_cast<uint32_t>(strideBytes) + static_cast<uint32_t>(sx) * 2;
-  if (fromPhysical(address + static_cast<uint32_t>(w) * 2 - 1) == nullptr) return nullptr;
-  return static_cast<const uint16_t*>(fromPhysical(address));
+// The first pixel of a w x h source rectangle, or null when any of its rows would reach outside
+// upper memory.
+const uint16_t* sourceRectangle(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t w, int32_t h) {
+  if (strideBytes < 0 || sx < 0 || sy < 0) return nullptr;
+  const uint64_t first = uint64_t{source} + uint64_t(sy) * uint32_t(strideBytes) + uint64_t(sx) * 2;
+  const uint64_t last = first + uint64_t(h - 1) * uint32_t(strideBytes) + uint64_t(w) * 2 - 1;
+  if (last > 0xFFFFFFFFu || fromPhysical(static_cast<uint32_t>(last)) == nullptr) return nullptr;
+  return static_cast<const uint16_t*>(fromPhysical(static_cast<uint32_t>(first)));
 }
 
 // The rectangle lies inside the screen: callers clip, but a bad rectangle must not write elsewhere.
@@ -88,23 +90,23 @@ void clearBackBuffer() {
 void blitCopy(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t dx, int32_t dy, int32_t w,
               int32_t h) {
   if (!insideScreen(dx, dy, w, h)) return;
+  const uint16_t* s = sourceRectangle(source, sx, sy, strideBytes, w, h);
+  if (s == nullptr) return;
   syncBackBufferFor2D();
-  for (int32_t row = 0; row < h; ++row) {
-    const uint16_t* s = sourceRow(source, sx, sy, strideBytes, row, w);
-    if (s == nullptr) return;
-    copySpan(backRow(dx, dy + row), s, w);
-  }
+  uint16_t* d = backRow(dx, dy);
+  const ptrdiff_t sourcePitch = strideBytes / 2;
+  for (int32_t row = 0; row < h; ++row, s += sourcePitch, d += screen.screenWidth) copySpan(d, s, w);
 }
 
 void blitKeyedCopy(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t dx, int32_t dy, int32_t w,
                    int32_t h, uint16_t key) {
   if (!insideScreen(dx, dy, w, h)) return;
+  const uint16_t* s = sourceRectangle(source, sx, sy, strideBytes, w, h);
+  if (s == nullptr) return;
   syncBackBufferFor2D();
-  for (int32_t row = 0; row < h; ++row) {
-    const uint16_t* s = sourceRow(source, sx, sy, strideBytes, row, w);
-    if (s == nullptr) return;
-    copySpanKeyed(backRow(dx, dy + row), s, w, key);
-  }
+  uint16_t* d = backRow(dx, dy);
+  const ptrdiff_t sourcePitch = strideBytes / 2;
+  for (int32_t row = 0; row < h; ++row, s += sourcePitch, d += screen.screenWidth) copySpanKeyed(d, s, w, key);
 }
 
 void blitFill(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
@@ -114,5 +116,8 @@ void blitFill(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
     fillSpan(backRow(0, y), w * h, colour);
     return;
   }
-  for (int32_t row = 0; row < h; ++row) fillSpan(backRow(x, y + row), w, colour);
+  // One row filled, the others copied from it: a wide copy beats a 16-bit fill loop.
+  uint16_t* first = backRow(x, y);
+  fillSpan(first, w, colour);
+  for (int32_t row = 1; row < h; ++row) copySpan(backRow(x, y + row), first, w);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gfx2d/Primitives.h"
@@ -18,6 +19,21 @@ constexpr int32_t kDecorationAllowance = 64;
 bool fileExists(const char* path) {
   struct stat info;
   return stat(path, &info) == 0;
+}
+
+// SDL's own driver choice, except that without a desktop (no DISPLAY) only the frame-buffer drivers
+// are tried: SDL would otherwise fall back to drawing characters in the terminal.
+bool startVideo() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("DISPLAY") != nullptr)
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  for (const char* driver : {"fbcon", "directfb"}) {
+    setenv("SDL_VIDEODRIVER", driver, 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    unsetenv("SDL_VIDEODRIVER");
+    if (started) return true;
+  }
+  SDL_SetError("no graphical display was found");
+  return false;
 }
 
 }  // namespace
@@ -38,7 +54,7 @@ int32_t SdlWindowPresenter::chooseScale(int32_t width, int32_t height, int32_t d
 
 bool SdlWindowPresenter::open(int32_t width, int32_t height) {
   if (!videoStarted) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!startVideo()) {
       std::printf(
           "Cannot open a window (%s). Pairly needs a desktop session; without one, run it under Xvfb: "
           "xvfb-run -a ./pairly\n",
@@ -47,6 +63,20 @@ bool SdlWindowPresenter::open(int32_t width, int32_t height) {
       return false;
     }
     videoStarted = true;
+    // Without a display SDL falls back to drawing characters in the terminal; that is no window.
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    const bool textOnly =
+        std::strcmp(driver, "aalib") == 0 || std::strcmp(driver, "caca") == 0 || std::strcmp(driver, "dummy") == 0;
+    if (textOnly && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      videoStarted = false;
+      std::printf(
+          "Cannot open a window: no graphical display was found. Pairly needs a desktop session; "
+          "without one, run it under Xvfb: xvfb-run -a ./pairly\n");
+      std::fflush(stdout);
+      return false;
+    }
     // The desktop's size is only reported before the first mode is set.
     if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) {
       desktopWidth = info->current_w;

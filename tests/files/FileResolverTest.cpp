@@ -12,6 +12,7 @@
 #include "files/FileResolver.h"
 #include "files/PackFile.h"
 #include "runtime/Services.h"
+#include "runtime/Startup.h"
 #include "tests/files/ScratchDirectory.h"
 #include "tools/packfile/PackWriter.h"
 
@@ -319,10 +320,10 @@ TEST_F(ResolverTest, DestroyingTheContextRemovesItsTemporaryFile) {
 }
 
 TEST_F(ResolverTest, ProgramEndRemovesTheTemporaryFile) {
-  // The default temporary directory, and the process-wide context that lookups use.
+  // The default temporary directory, the process-wide context that lookups use, and the real
+  // end sequence (which ends with status 0 where no menu program can be started).
   const std::string name = "resolver-test-" + std::to_string(getpid()) + ".dat";
   makePack({{name, "x"}}, false);
-  std::string error;
   EXPECT_EXIT(
       {
         fileResolvers[1] = new FileResolver;
@@ -330,8 +331,7 @@ TEST_F(ResolverTest, ProgramEndRemovesTheTemporaryFile) {
         char path[kResolvedPathSize];
         if (!resolveFileName(name.c_str(), path) || !exists(path)) std::_Exit(1);
         writeFile("extracted-path", path);
-        delete fileResolvers[1];  // what the end sequence does
-        std::_Exit(exists(path) ? 2 : 0);
+        endProgram();
       },
       testing::ExitedWithCode(0), "");
   const std::string extracted = readFile("extracted-path");

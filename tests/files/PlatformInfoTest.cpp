@@ -1,6 +1,5 @@
 // Platform information keywords and the identification read over a model EEPROM.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -39,11 +38,6 @@ TEST(PlatformInfo, TimeHasNoLeadingZeros) {
   EXPECT_EQ(formatLocalTime(std::mktime(&parts)), "2026-1-5 7:3:9");
   EXPECT_TRUE(
       std::regex_match(cmdPlatformInfo("time").cStr(), std::regex(R"(\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{1,2}:\d{1,2})")));
-}
-
-TEST(PlatformInfo, IdWithoutTheDeviceIsNoData) {
-  if (access("/dev/i2c-0", F_OK) == 0) GTEST_SKIP() << "this machine has an I2C bus 0";
-  EXPECT_STREQ(cmdPlatformInfo("id").cStr(), "NO_DATA");
 }
 
 // An EEPROM on a bus: a 2-byte write sets its offset, each 1-byte read returns the next byte.

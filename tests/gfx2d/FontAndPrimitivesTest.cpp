@@ -206,3 +206,55 @@ TEST_F(PrimitivesTest, SaveScreenAndUnwritablePaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// Skipping the part of a line before the screen must land on exactly the pixels the full walk
+// plots. The reference walks every step.
+std::vector<std::pair<int64_t, int64_t>> referenceLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  std::vector<std::pair<int64_t, int64_t>> points;
+  const int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
+  const int64_t sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+  int64_t x = x1, y = y1;
+  if (dy < dx) {
+    int64_t e = 2 * dy - dx;
+    for (int64_t n = 0; n <= dx; ++n) {
+      points.push_back({x, y});
+      x += sx;
+      if (e >= 1)
+        y += sy, e += 2 * dy - 2 * dx;
+      else
+        e += 2 * dy;
+    }
+  } else {
+    int64_t e = 2 * dx - dy;
+    for (int64_t n = 0; n <= dy; ++n) {
+      points.push_back({x, y});
+      y += sy;
+      if (e >= 1)
+        x += sx, e += 2 * dx - 2 * dy;
+      else
+        e += 2 * dx;
+    }
+  }
+  return points;
+}
+
+TEST_F(PrimitivesTest, LinesStartingOffScreenPlotTheSamePixelsAsTheFullWalk) {
+  struct Case {
+    int32_t x1, y1, x2, y2;
+  };
+  for (const Case& c : {Case{-5000, -300, 400, 200}, Case{6000, 100, -300, 7}, Case{-77, -9000, 200, 250},
+                        Case{100, 9000, 3, -20}, Case{-1000, 50, 1000, 51}, Case{-333, -1, 500, 239}}) {
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1));
+    std::fill(screen.backPixels, screen.backPixels + screen.pixelCount, 0);
+    drawLine(c.x1, c.y1, c.x2, c.y2, kWhite);
+    std::vector<uint16_t> expected(320 * 240, 0);
+    for (auto [x, y] : referenceLine(c.x1, c.y1, c.x2, c.y2))
+      if (x >= 0 && x < 320 && y >= 0 && y < 240) expected[y * 320 + x] = kWhite;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen.backPixels));
+    EXPECT_GT(countPixels(kWhite), 0);
+  }
+}
+
+}  // namespace

@@ -33,7 +33,7 @@ inline std::vector<uint8_t> bmpBytes(int32_t width, int32_t height, uint16_t bit
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
 }
 

@@ -308,3 +308,42 @@ TEST_F(SpriteDrawingTest, GrabCopiesOnlyTheVisiblePart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The span loops use a 16-bit rewrite of the blend arithmetic; it must equal the plain formulas for
+// every blend value.
+TEST(BlendSpans, EqualThePixelFormulasForEveryBlendValue) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<uint16_t>(seed >> 16);
+  };
+  std::vector<uint16_t> d(64), s(64), out(64);
+  for (int32_t b = -255; b <= 255; ++b) {
+    if (b == 0) continue;
+    for (int round = 0; round < 40; ++round) {
+      for (int32_t i = 0; i < 64; ++i) {
+        d[i] = next();
+        s[i] = i % 7 == 0 ? kSpriteKeyColour : next();
+      }
+      if (round == 0) {
+        d[1] = 0xFFFF, s[1] = 0xFFFF, d[2] = 0, s[2] = 0xFFFF, d[3] = 0xFFFF, s[3] = 0;
+      }
+      out = d;
+      blendSpanKeyed(out.data(), s.data(), 64, b, kSpriteKeyColour);
+      for (int32_t i = 0; i < 64; ++i) {
+        const uint16_t expected = s[i] == kSpriteKeyColour ? d[i]
+                                  : b < 0                  ? mixPixel(d[i], s[i], b)
+                                                           : addPixel(d[i], s[i], b);
+        ASSERT_EQ(out[i], expected) << "b " << b << " d " << d[i] << " s " << s[i];
+      }
+      out = d;
+      blendFillSpan(out.data(), 64, b, s[5]);
+      for (int32_t i = 0; i < 64; ++i)
+        ASSERT_EQ(out[i], b < 0 ? mixPixel(d[i], s[5], b) : addPixel(d[i], s[5], b)) << "fill, b " << b;
+    }
+  }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "runtime/EngineMain.h"
@@ -12,6 +13,10 @@
 #include "support/ChildProcess.h"
 
 namespace {
+
+// Start-up opens the mixer. The children use SDL's silent dummy audio driver, so that neither a
+// sound card nor the sound library's complaints about a missing one (on standard error) take part.
+[[maybe_unused]] const bool kDummyAudio = setenv("SDL_AUDIODRIVER", "dummy", 1) == 0;
 
 // Start-up looks for the font sheet "smalfont.bmp", which these tests do not provide; the file
 // layer's lines about that search are not what they check.

@@ -2,6 +2,7 @@
 // headers SDL's converter cannot take leave the slot empty instead of crashing the process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "sound/SampleFileCheck.h"
@@ -20,10 +21,54 @@ struct GateCase {
   bool loads;  // SDL_mixer makes a sample of it once accepted
 };
 
-// A WAVE whose odd-sized "LIST" chunk has no pad byte, so that only an unpadded walk finds "fmt ".
+// A WAVE whose odd-sized "LIST" chunk has no pad byte after it, as SDL reads them.
 Bytes waveWithUnpaddedList(uint32_t channels, uint32_t rate) {
   Bytes b = samplefiles::waveFile(channels, rate, 1);
   b.erase(b.begin() + 21);
+  return b;
+}
+
+// A WAVE whose "fmt " or "data" chunk claims more bytes than the file holds.
+Bytes waveWithLongChunk(const char* tag) {
+  Bytes b = samplefiles::waveFile(1, 8000);
+  for (size_t at = 12; at + 8 <= b.size(); ++at)
+    if (std::equal(tag, tag + 4, b.begin() + static_cast<std::ptrdiff_t>(at))) {
+      b[at + 7] = 0x7F;
+      break;
+    }
+  return b;
+}
+
+// A VOC whose first block claims length bytes.
+Bytes vocWithBlockLength(Bytes b, uint32_t length) {
+  b[27] = static_cast<uint8_t>(length);
+  b[28] = static_cast<uint8_t>(length >> 8);
+  b[29] = static_cast<uint8_t>(length >> 16);
+  return b;
+}
+
+// A VOC with only an extended block (type 8: time constant, packing, stereo flag), no sound after.
+Bytes vocExtendedOnly() {
+  Bytes b = samplefiles::vocHeader();
+  b.push_back(8);
+  samplefiles::le(b, 4, 3);
+  samplefiles::le(b, 65536 - 256000000 / 8000, 2);
+  b.push_back(0);
+  b.push_back(0);
+  b.push_back(0);
+  return b;
+}
+
+// A VOC followed, after its terminator, by the start of a continuation block far larger than the
+// file.
+Bytes withTrailingBlock(Bytes b) {
+  for (uint8_t byte : {0x02, 0x99, 0x01, 0xAF, 0xC7}) b.push_back(byte);
+  return b;
+}
+
+// A FORM file whose header chunk (first after "FORM") holds value at offset.
+Bytes withHeaderValue(Bytes b, size_t offset, uint32_t value) {
+  samplefiles::patchBe32(b, offset, value);
   return b;
 }
 
@@ -36,6 +81,25 @@ Bytes withHugeList() {
   Bytes b = samplefiles::waveFile(1, 8000, 4);
   b[16] = b[17] = b[18] = b[19] = 0xFF;
   return b;
+}
+
+// A FORM file with an extra chunk (declared length, then content bytes) before its first chunk.
+Bytes withChunkFirst(const Bytes& form, uint32_t length, size_t contentBytes) {
+  Bytes b;
+  for (size_t i = 0; i < 12; ++i) b.push_back(form[i]);
+  samplefiles::tag(b, "NAME");
+  samplefiles::be(b, length, 4);
+  for (size_t i = 0; i < contentBytes; ++i) b.push_back('n');
+  for (size_t i = 12; i < form.size(); ++i) b.push_back(form[i]);
+  samplefiles::patchBe32(b, 4, static_cast<uint32_t>(b.size() - 8));
+  return b;
+}
+
+// A FORM file cut just before its chunk with the given tag.
+Bytes cutBefore(const Bytes& form, const char* tag) {
+  for (size_t at = 12; at + 4 <= form.size(); ++at)
+    if (std::equal(tag, tag + 4, form.begin() + static_cast<std::ptrdiff_t>(at))) return truncated(form, at);
+  return form;
 }
 
 std::vector<GateCase> gateCases() {
@@ -54,8 +118,12 @@ std::vector<GateCase> gateCases() {
       {"WaveRateJustTooHigh", waveFile(1, 384001), false, false},
       {"WaveRateHuge", waveFile(2, 4000000000u), false, false},
       {"WaveListBeforeFormat", waveFile(2, 22050, 4), true, true},
-      {"WaveOddListPadded", waveFile(2, 22050, 3), true, false},
+      // SDL reads WAVE chunks without pad bytes, and each one whole.
+      {"WaveOddListUnpadded", waveWithUnpaddedList(2, 22050), true, true},
       {"WaveOddListUnpaddedBadFormat", waveWithUnpaddedList(0, 22050), false, false},
+      {"WaveOddListPadded", waveFile(2, 22050, 3), false, false},
+      {"WaveFormatPastTheEnd", waveWithLongChunk("fmt "), false, false},
+      {"WaveDataPastTheEnd", waveWithLongChunk("data"), false, false},
       {"WaveListRunsPastTheEnd", withHugeList(), false, false},
       {"WaveCutInRate", truncated(waveFile(1, 8000), 26), false, false},
       {"WaveCutAfterMagic", truncated(waveFile(1, 8000), 4), false, false},
@@ -66,10 +134,24 @@ std::vector<GateCase> gateCases() {
       {"AiffRate100", aiff(1, 100), false, false},
       {"AiffRateHuge", aiff(1, 100000000), false, false},
       {"AiffCutInCommon", truncated(aiff(1, 8000), 30), false, false},
+      // SDL_mixer walks AIFF chunks until it has both "COMM" and "SSND": an odd chunk with its pad
+      // byte loads, a chunk pointing past the end or a missing "SSND" would never end the walk.
+      {"AiffOddChunkPadded", withChunkFirst(aiff(1, 8000), 3, 4), true, true},
+      {"AiffOddChunkUnpadded", withChunkFirst(aiff(1, 8000), 3, 3), false, false},
+      {"AiffChunkPastTheEnd", withChunkFirst(aiff(1, 8000), 0x10000000, 4), false, false},
+      {"AiffChunkWrapsBack", withChunkFirst(aiff(1, 8000), 0xFFFFFFF8u, 4), false, false},
+      {"AiffEmptyChunk", withChunkFirst(aiff(1, 8000), 0, 0), false, false},
+      {"AiffWithoutSoundData", cutBefore(aiff(1, 8000), "SSND"), false, false},
+      // SDL_mixer allocates what the header declares and leaks it when the data falls short.
+      {"AiffDeclaresMoreFramesThanItHolds", withHeaderValue(aiff(1, 8000), 22, 2 * kFrames), false, false},
+      {"EightSvxDeclaresMoreThanItsBody", withHeaderValue(eightSvx(8000), 20, kFrames + 1), false, false},
+      {"AiffSoundDataCut", truncated(aiff(1, 8000), aiff(1, 8000).size() - 2), false, false},
       {"EightSvx8000", eightSvx(8000), true, true},
       {"EightSvx65535", eightSvx(65535), true, true},
       {"EightSvxRate0", eightSvx(0), false, false},
       {"EightSvxRate100", eightSvx(100), false, false},
+      {"EightSvxChunkPastTheEnd", withChunkFirst(eightSvx(8000), 0xFFFFFFF0u, 4), false, false},
+      {"EightSvxWithoutBody", cutBefore(eightSvx(8000), "BODY"), false, false},
       {"VocSlowConstant", vocTimeConstant(6), true, true},
       {"Voc8000", vocTimeConstant(131), true, true},
       {"VocFastestConstant", vocTimeConstant(255), true, true},
@@ -79,6 +161,11 @@ std::vector<GateCase> gateCases() {
       {"VocRateBlockNoChannels", vocRate(0, 8000), false, false},
       {"VocRateBlockSixteenChannels", vocRate(16, 8000), false, false},
       {"VocCutInBlock", truncated(vocRate(1, 8000), 30), false, false},
+      // Found by fuzzing: SDL_mixer's reader divides by zero or reads for a long time on these.
+      {"VocBlockPastTheEnd", vocWithBlockLength(vocTimeConstant(131), 0xEA0642), false, false},
+      {"VocExtendedWithoutSound", vocExtendedOnly(), false, false},
+      {"VocBytesAfterTheTerminator", withTrailingBlock(vocTimeConstant(131)), false, false},
+      {"VocWithoutTerminator", truncated(vocTimeConstant(131), vocTimeConstant(131).size() - 1), true, true},
       {"OggStereo44100", oggIdentification(2, 44100), true, false},
       {"OggRate1", oggIdentification(1, 1), false, false},
       {"OggRateHuge", oggIdentification(2, 100000000), false, false},

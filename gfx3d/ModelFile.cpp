@@ -1,0 +1,231 @@
+// The binary model file.
+//
+// Format (little-endian): int32 magic 0x00C6B317; double version, exactly 1.02; int32 frameCount,
+// paletteCount, texCoordCount; paletteCount uint32 palette values; texCoordCount (float u, float v)
+// pairs; then frameCount frames of int32 recordCount, float offset[3], float scale[3] and
+// recordCount 5-byte records (x, y, z, normalIndex, colourIndex).
+//
+// Limits and trust: the whole file is read into memory (at most kModelFileLimit bytes) and parsed
+// through a bounded reader, so no count can make us read past the end; every count is checked
+// against the bytes that remain before anything is allocated. The file is refused ("# read error"
+// and the name) when a count is negative or does not fit the file, when the palette holds more
+// than 256 values (records can address only 256), when a record's colour index lies beyond the
+// palette or its normal index beyond the normal table, when frames differ in their record count
+// (frames are blended record by record), or when texture coordinates exist but fewer than the
+// records. A file without texture coordinates is accepted; its vertices get (0, 0). Nothing is
+// trusted beyond these checks; values (floats) are taken as they are.
+#include "gfx3d/ModelFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "files/FileResolver.h"
+#include "gfx3d/NormalTable.h"
+#include "gfx3d/TextModel.h"
+
+namespace {
+
+constexpr size_t kRecordBytes = 5;
+constexpr size_t kFrameHeaderBytes = 4 + 12 + 12;
+
+// Reads little-endian values and never past the end; a failed read leaves ok false for good.
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, size_t size) : data(data), size(size) {}
+
+  size_t remaining() const { return size - position; }
+  bool ok() const { return good; }
+
+  bool bytes(void* out, size_t count) {
+    if (!good || count > remaining()) return good = false;
+    std::memcpy(out, data + position, count);
+    position += count;
+    return true;
+  }
+  uint32_t u32() {
+    uint8_t b[4] = {0, 0, 0, 0};
+    bytes(b, 4);
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+  }
+  int32_t i32() { return static_cast<int32_t>(u32()); }
+  float f32() {
+    const uint32_t bits = u32();
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+  }
+  double f64() {
+    const uint64_t low = u32();
+    const uint64_t high = u32();
+    const uint64_t bits = low | high << 32;
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+  }
+
+ private:
+  const uint8_t* data;
+  size_t size;
+  size_t position = 0;
+  bool good = true;
+};
+
+class ByteWriter {
+ public:
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+  void f32(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    u32(bits);
+  }
+  void f64(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    u32(static_cast<uint32_t>(bits));
+    u32(static_cast<uint32_t>(bits >> 32));
+  }
+  std::vector<uint8_t> out;
+};
+
+bool failLoad(MeshObject& mesh, const char* name) {
+  std::printf("# read error\n%s\n", name);
+  clearMesh(mesh, true);
+  return false;
+}
+
+// A count read from the file that must be non-negative and fit in the remaining bytes with
+// unitBytes per entry.
+bool countFits(int32_t count, size_t unitBytes, const ByteReader& reader) {
+  return count >= 0 && static_cast<size_t>(count) <= reader.remaining() / unitBytes;
+}
+
+bool loadBinary(MeshObject& mesh, ByteReader& reader, const char* name, bool expand) {
+  if (reader.f64() != kModelVersion) {
+    std::printf("Wrong .ddd version.\n");
+    return failLoad(mesh, name);
+  }
+  const int32_t frameCount = reader.i32();
+  const int32_t paletteCount = reader.i32();
+  const int32_t texCoordCount = reader.i32();
+  if (!reader.ok() || paletteCount > 256 || !countFits(paletteCount, 4, reader)) return failLoad(mesh, name);
+  mesh.palette.resize(static_cast<size_t>(paletteCount));
+  for (uint32_t& value : mesh.palette) value = reader.u32();
+  if (!countFits(texCoordCount, 8, reader)) return failLoad(mesh, name);
+  mesh.texU.resize(static_cast<size_t>(texCoordCount));
+  mesh.texV.resize(static_cast<size_t>(texCoordCount));
+  for (int32_t i = 0; i < texCoordCount; ++i) {
+    mesh.texU[i] = reader.f32();
+    mesh.texV[i] = reader.f32();
+  }
+  if (!countFits(frameCount, kFrameHeaderBytes, reader)) return failLoad(mesh, name);
+  mesh.frames.resize(static_cast<size_t>(frameCount));
+  for (MeshFrame& frame : mesh.frames) {
+    const int32_t recordCount = reader.i32();
+    for (float& v : frame.offset) v = reader.f32();
+    for (float& v : frame.scale) v = reader.f32();
+    if (!reader.ok() || !countFits(recordCount, kRecordBytes, reader)) return failLoad(mesh, name);
+    if (&frame != &mesh.frames[0] && static_cast<size_t>(recordCount) != mesh.frames[0].packed.size())
+      return failLoad(mesh, name);
+    if (texCoordCount != 0 && recordCount > texCoordCount) return failLoad(mesh, name);
+    frame.packed.resize(static_cast<size_t>(recordCount));
+    for (PackedVertex& record : frame.packed) {
+      uint8_t bytes[kRecordBytes] = {0, 0, 0, 0, 0};
+      reader.bytes(bytes, kRecordBytes);
+      record.x = bytes[0];
+      record.y = bytes[1];
+      record.z = bytes[2];
+      record.normalIndex = bytes[3];
+      record.colourIndex = bytes[4];
+      if (record.normalIndex >= kNormalCount || record.colourIndex >= mesh.palette.size()) return failLoad(mesh, name);
+    }
+    if (!reader.ok()) return failLoad(mesh, name);
+    if (expand) {
+      frame.expanded.reserve(frame.packed.size());
+      for (size_t k = 0; k < frame.packed.size(); ++k) frame.expanded.push_back(decodeRecord(mesh, frame, k));
+    }
+  }
+  mesh.normalsReady = true;
+  return true;
+}
+
+}  // namespace
+
+bool readWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t limit) {
+  bytes.clear();
+  FILE* file = openFileAnyCase(path, "rb");
+  if (file == nullptr) return false;
+  uint8_t chunk[65536];
+  bool fits = true;
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (bytes.size() + got > limit) {
+      fits = false;
+      break;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  std::fclose(file);
+  return fits;
+}
+
+bool loadModelBytes(MeshObject& mesh, const uint8_t* data, size_t size, const char* name, bool expand) {
+  clearMesh(mesh, true);
+  ByteReader reader(data, size);
+  if (reader.u32() != kModelMagic || !reader.ok()) {
+    TextModel text;
+    if (!loadModelText(text, reinterpret_cast<const char*>(data), size) || !convertText(text, mesh) ||
+        !compressFrames(mesh))
+      return failLoad(mesh, name);
+    return true;
+  }
+  return loadBinary(mesh, reader, name, expand);
+}
+
+bool loadModel(MeshObject& mesh, const char* path, bool expand) {
+  clearMesh(mesh, true);
+  std::vector<uint8_t> bytes;
+  FILE* probe = openFileAnyCase(path, "rb");
+  if (probe == nullptr) return false;
+  std::fclose(probe);
+  if (!readWholeFile(path, bytes, kModelFileLimit)) return failLoad(mesh, path);
+  return loadModelBytes(mesh, bytes.data(), bytes.size(), path, expand);
+}
+
+std::vector<uint8_t> encodeModel(const MeshObject& mesh) {
+  ByteWriter writer;
+  // Records address only the first 256 palette entries; more would make the file unreadable.
+  const size_t paletteCount = std::min<size_t>(mesh.palette.size(), 256);
+  writer.u32(kModelMagic);
+  writer.f64(kModelVersion);
+  writer.i32(static_cast<int32_t>(mesh.frames.size()));
+  writer.i32(static_cast<int32_t>(paletteCount));
+  writer.i32(static_cast<int32_t>(mesh.texU.size()));
+  for (size_t i = 0; i < paletteCount; ++i) writer.u32(mesh.palette[i]);
+  for (size_t i = 0; i < mesh.texU.size(); ++i) {
+    writer.f32(mesh.texU[i]);
+    writer.f32(i < mesh.texV.size() ? mesh.texV[i] : 0.0f);
+  }
+  for (const MeshFrame& frame : mesh.frames) {
+    writer.i32(static_cast<int32_t>(frame.packed.size()));
+    for (float v : frame.offset) writer.f32(v);
+    for (float v : frame.scale) writer.f32(v);
+    for (const PackedVertex& record : frame.packed) {
+      for (uint8_t b : {record.x, record.y, record.z, record.normalIndex, record.colourIndex}) writer.out.push_back(b);
+    }
+  }
+  return std::move(writer.out);
+}
+
+bool saveModel(const MeshObject& mesh, const char* path) {
+  FILE* file = openFileAnyCase(path, "wb");
+  if (file == nullptr) return false;
+  const std::vector<uint8_t> bytes = encodeModel(mesh);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return true;
+}

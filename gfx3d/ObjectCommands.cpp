@@ -1,0 +1,114 @@
+// Object slot commands: argument conversion, then the slot table, the builder or the collision
+// queries of the 3D state.
+#include "gfx3d/ObjectCommands.h"
+
+#include "gfx3d/Collision.h"
+#include "gfx3d/ModelFile.h"
+#include "gfx3d/ObjectBuilder.h"
+#include "gfx3d/Rainbows3D.h"
+#include "gfx3d/SceneDebug.h"
+#include "runtime/Services.h"
+
+namespace {
+
+float asFloat(Number value) { return static_cast<float>(value); }
+
+ObjectSlot* slotFor(Number slot) { return rainbows3D != nullptr ? rainbows3D->slot(toInt32(slot)) : nullptr; }
+
+}  // namespace
+
+uint32_t colourArgument(Number colour) {
+  return colour < 0 ? static_cast<uint32_t>(toInt32(colour)) : toUInt32(colour);
+}
+
+Number cmdLoadObject(const RuntimeString& name, Number slot) {
+  if (rainbows3D == nullptr) return kFalse;
+  return toTruth(rainbows3D->loadObject(name.cStr(), toInt32(slot)));
+}
+
+Number cmdSaveObject(const RuntimeString& name, Number slot) {
+  const ObjectSlot* target = slotFor(slot);
+  if (target != nullptr && !target->meshes.empty()) saveModel(*target->meshes[0], name.cStr());
+  return kTrue;
+}
+
+Number cmdCountObjectVertices(Number slot) {
+  const ObjectSlot* target = slotFor(slot);
+  if (target == nullptr) return 0;
+  Number count = 0;
+  for (const auto& mesh : target->meshes)
+    if (!mesh->frames.empty()) count += static_cast<Number>(mesh->frames[0].triangles.size());
+  return count;
+}
+
+Number cmdGetObjectTriangle(Number slot, Number frame, Number index, NumberArray& array) {
+  array.dimension(3, 9);
+  const ObjectSlot* target = slotFor(slot);
+  if (target == nullptr || !(index >= 0)) return 0;
+  const uint32_t frameNumber = static_cast<uint32_t>(toInt32(frame));
+  Number before = 0;
+  for (const auto& mesh : target->meshes) {
+    const Number size =
+        frameNumber < mesh->frames.size() ? static_cast<Number>(mesh->frames[frameNumber].triangles.size()) : 0;
+    if (index < before + size) {
+      const auto& triangles = mesh->frames[frameNumber].triangles;
+      const size_t k = static_cast<size_t>(index - before);
+      for (size_t row = 0; row < 3 && k + row < triangles.size(); ++row) {
+        const RenderVertex& v = triangles[k + row];
+        const Number values[9] = {v.position[0], v.position[1], v.position[2],
+                                  v.texCoord[0], v.texCoord[1], fromHeldUInt32(v.packedColour),
+                                  v.normal[0],   v.normal[1],   v.normal[2]};
+        for (int column = 0; column < 9; ++column) array.at(static_cast<int32_t>(row), column) = values[column];
+      }
+      return 0;
+    }
+    before += size;
+  }
+  return 0;
+}
+
+Number cmdStartObject(Number slot) {
+  if (rainbows3D != nullptr) startObject(*rainbows3D, toInt32(slot));
+  return 0;
+}
+
+Number cmdAddVertex(Number x, Number y, Number z, Number u, Number v, Number colour) {
+  if (rainbows3D != nullptr)
+    addVertex(*rainbows3D, asFloat(x), asFloat(y), asFloat(z), asFloat(u), asFloat(v), colourArgument(colour));
+  return 0;
+}
+
+Number cmdNewStrip() {
+  if (rainbows3D != nullptr) newStrip(*rainbows3D);
+  return 0;
+}
+
+Number cmdEndObject() {
+  if (rainbows3D != nullptr) endObject(*rainbows3D);
+  return 0;
+}
+
+Number cmdCollideSphere(Number slot, Number frame, Number x, Number y, Number z, Number radius) {
+  if (rainbows3D == nullptr) return kFalse;
+  const Vec3 centre{asFloat(x), asFloat(y), asFloat(z)};
+  const bool hit = collideSphere(*rainbows3D, toInt32(slot), toInt32(frame), centre, asFloat(radius));
+  if (debugDrawingOn()) drawDebugSphere(centre, asFloat(radius), hit);
+  return toTruth(hit);
+}
+
+Number cmdCollideBox(Number slot, Number frame, Number x, Number y, Number z, Number width, Number height) {
+  if (rainbows3D == nullptr) return kFalse;
+  const Vec3 centre{asFloat(x), asFloat(y), asFloat(z)};
+  const bool hit = collideBox(*rainbows3D, toInt32(slot), toInt32(frame), centre, asFloat(width), asFloat(height));
+  if (debugDrawingOn()) drawDebugBox(centre, asFloat(width), asFloat(height), hit);
+  return toTruth(hit);
+}
+
+Number cmdCollideRay(Number slot, Number frame, Number ox, Number oy, Number oz, Number dx, Number dy, Number dz) {
+  if (rainbows3D == nullptr) return 0;
+  const Vec3 origin{asFloat(ox), asFloat(oy), asFloat(oz)};
+  const Vec3 direction{asFloat(dx), asFloat(dy), asFloat(dz)};
+  const float t = collideRay(*rainbows3D, toInt32(slot), toInt32(frame), origin, direction);
+  if (debugDrawingOn()) drawDebugRay(origin, normalisedDirection(direction), t);
+  return t;
+}

@@ -1,0 +1,49 @@
+// The 3D side of the 2D layer's rasterizer hooks. None of them creates the GL context: a program
+// that never draws in 3D never has one, and hooks that concern GL state do nothing without it.
+#include "gfx3d/RasterizerHooks.h"
+
+#include <GL/gl.h>
+
+#include "gfx2d/RasterizerLink.h"
+#include "gfx2d/Screen.h"
+#include "gfx3d/GlTarget.h"
+#include "gfx3d/Rainbows3D.h"
+#include "gfx3d/Scene.h"
+#include "gfx3d/SceneCommands.h"
+#include "runtime/Services.h"
+
+namespace {
+
+void attachFrameBuffer(int32_t width, int32_t height, uint16_t* pixels) { setGlFrameBuffer(pixels, width, height); }
+
+void probeExtensionsNow() {
+  if (rainbows3D != nullptr && glContextExists()) probeExtensions(*rainbows3D);
+}
+
+void deleteTextures(int32_t count, const uint32_t* names) {
+  if (!glContextExists() || count <= 0) return;
+  glDeleteTextures(count, names);
+}
+
+void setCurrentColour(float r, float g, float b, float a) {
+  if (glContextExists()) glColor4f(r, g, b, a);
+}
+
+// 2D drawing is about to read or write the BackBuffer: land GL's drawing in it first, and
+// remember that GL's copy will be out of date afterwards.
+void finishBeforeDraw2D() {
+  finishGlDrawing();
+  markBackBufferChanged();
+}
+
+}  // namespace
+
+void connectRasterizerHooks() {
+  rasterizerLink.attachFrameBuffer = attachFrameBuffer;
+  rasterizerLink.probeExtensions = probeExtensionsNow;
+  rasterizerLink.deleteTextures = deleteTextures;
+  rasterizerLink.setCurrentColour = setCurrentColour;
+  rasterizerLink.finishBeforeDraw2D = finishBeforeDraw2D;
+  rasterizerLink.resetFrameFlag = resetScene3DFrameFlag;
+  if (screen.backPixels != nullptr) setGlFrameBuffer(screen.backPixels, screen.screenWidth, screen.screenHeight);
+}

@@ -1,0 +1,39 @@
+// The HTTP fetch: one HTTP/1.0 GET over a blocking TCP socket of the socket layer, the body written
+// to a file. The response is taken as it comes: headers are skipped up to the first empty line and
+// everything after it is written unchanged (no status check, no chunked decoding, no redirects).
+//
+// Response limits and failures: none on size (the body streams to the file); a server that sends
+// nothing for kHttpIdleMillis ends the transfer as failed, so a stalled server cannot hold the
+// program forever. Only a connection that the server closed counts as success. A response without an
+// empty line writes nothing. A host or path containing CR or LF is refused before anything is sent,
+// as it would let the caller's text add lines to the request.
+//
+// Not owned here: the message service, whose use of the socket layer this leaves running.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int kHttpIdleMillis = 30000;
+inline constexpr int kHttpReadBufferSize = 4095;
+
+// Finds the end of the response headers across reads: a line feed counts one, a carriage return
+// leaves the count, any other byte resets it; at two the headers are over.
+class HttpHeaderSkipper {
+ public:
+  // The offset in data where the body starts: size while still inside the headers, 0 once past them.
+  size_t bodyOffset(const uint8_t* data, size_t size);
+  bool inBody() const { return done; }
+
+ private:
+  int lineFeeds = 0;
+  bool done = false;
+};
+
+// Builds the request text for host and path.
+std::string requestText(std::string_view host, std::string_view path);
+
+// Fetches path from host:port into fileName; true when the server closed the connection after
+// the transfer. A file that cannot be opened does not stop the transfer; the body is discarded.
+bool httpGet(std::string_view host, std::string_view path, int port, const char* fileName);

@@ -1,0 +1,99 @@
+// Wire form and checks of the message service's records.
+#include "net/NetRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void putInt32(uint8_t* out, int32_t value) {
+  auto v = static_cast<uint32_t>(value);
+  out[0] = static_cast<uint8_t>(v);
+  out[1] = static_cast<uint8_t>(v >> 8);
+  out[2] = static_cast<uint8_t>(v >> 16);
+  out[3] = static_cast<uint8_t>(v >> 24);
+}
+
+int32_t getInt32(const uint8_t* in) {
+  uint32_t v = in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<uint32_t>(in[3]) << 24);
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+NetRecord makeRecord(uint8_t kind, int32_t to, int32_t from) {
+  NetRecord record;
+  record.kind = kind;
+  record.to = to;
+  record.from = from;
+  return record;
+}
+
+void encodeRecord(const NetRecord& record, uint8_t* out) {
+  std::memcpy(out, record.magic, 4);
+  putInt32(out + 4, record.length);
+  putInt32(out + 8, record.to);
+  putInt32(out + 12, record.from);
+  std::memcpy(out + kNetHeaderSize, record.payload, kNetPayloadSize);
+  out[kNetHeaderSize + kNetPayloadSize] = record.kind;
+  std::memcpy(out + kNetHeaderSize + kNetPayloadSize + 1, record.reserved, 3);
+}
+
+bool decodeRecord(const uint8_t* data, int32_t size, NetRecord& out) {
+  if (data == nullptr || size != kNetRecordSize) return false;
+  if (std::memcmp(data, "ZRKN", 4) != 0) return false;
+  int32_t length = getInt32(data + 4);
+  if (length < 0 || length > kNetPayloadSize) return false;
+  std::memcpy(out.magic, data, 4);
+  out.length = length;
+  out.to = getInt32(data + 8);
+  out.from = getInt32(data + 12);
+  std::memcpy(out.payload, data + kNetHeaderSize, kNetPayloadSize);
+  out.kind = data[kNetHeaderSize + kNetPayloadSize];
+  std::memcpy(out.reserved, data + kNetHeaderSize + kNetPayloadSize + 1, 3);
+  return true;
+}
+
+int32_t payloadWord(const NetRecord& record) { return getInt32(record.payload); }
+
+void setPayloadWord(NetRecord& record, int32_t value) {
+  putInt32(record.payload, value);
+  record.length = 4;
+}
+
+std::string_view payloadText(const NetRecord& record) {
+  auto length = static_cast<size_t>(std::clamp(record.length, 0, kNetPayloadSize));
+  const char* text = reinterpret_cast<const char*>(record.payload);
+  const void* end = std::memchr(text, 0, length);
+  return {text, end ? static_cast<size_t>(static_cast<const char*>(end) - text) : length};
+}
+
+int32_t setPayloadText(NetRecord& record, std::string_view text) {
+  auto length = static_cast<int32_t>(std::min<size_t>(text.size(), kNetPayloadSize));
+  std::memcpy(record.payload, text.data(), static_cast<size_t>(length));
+  if (length < kNetPayloadSize) record.payload[length] = 0;
+  record.length = length;
+  return length;
+}
+
+void setPayloadPlayer(NetRecord& record, const PlayerRecord& player) {
+  std::memset(record.payload, 0, kPlayerRecordSize);
+  putInt32(record.payload, player.socket);
+  putInt32(record.payload + 4, player.id);
+  record.payload[8] = player.hidden ? 1 : 0;
+  size_t nameLength = std::min<size_t>(player.name.size(), kPlayerNameMax);
+  std::memcpy(record.payload + 9, player.name.data(), nameLength);
+  record.length = kPlayerRecordSize;
+}
+
+PlayerRecord payloadPlayer(const NetRecord& record) {
+  PlayerRecord player;
+  player.socket = getInt32(record.payload);
+  player.id = getInt32(record.payload + 4);
+  player.hidden = record.payload[8] != 0;
+  const char* name = reinterpret_cast<const char*>(record.payload + 9);
+  const void* end = std::memchr(name, 0, kPlayerNameField);
+  size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - name) : kPlayerNameMax;
+  player.name.assign(name, length);
+  return player;
+}

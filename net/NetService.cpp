@@ -1,0 +1,448 @@
+// The message service: roles (host, join), local players, texts, queries and the worker thread.
+//
+// [SECTION] set-up and roles   [SECTION] players and texts   [SECTION] queries
+// [SECTION] worker             [SECTION] end sequence
+#include "net/NetService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+// Records taken from one socket in one worker pass, so that a flooding peer cannot stall a pass.
+constexpr int kReadsPerSocketPass = 64;
+// Connections accepted in one pass, and connections polled at once.
+constexpr int kAcceptsPerPass = 16;
+constexpr int kPollTableSize = 100;
+
+// Holds the service's lock for a scope.
+class LockGuard {
+ public:
+  explicit LockGuard(NLmutex& mutex) : mutex(mutex) { nlMutexLock(&mutex); }
+  ~LockGuard() { nlMutexUnlock(&mutex); }
+  LockGuard(const LockGuard&) = delete;
+  LockGuard& operator=(const LockGuard&) = delete;
+
+ private:
+  NLmutex& mutex;
+};
+
+// Reads records from socket until none waits (or the pass budget is spent). Datagrams that are not
+// records are dropped without ending the read. Returns false when the read failed, with the error.
+bool readRecords(NLsocket socket, std::vector<NetRecord>& out, NLint& error) {
+  uint8_t buffer[kNetRecordSize + 1];  // one byte more, so an oversized datagram shows its size
+  for (int i = 0; i < kReadsPerSocketPass; ++i) {
+    NLint n = nlRead(socket, buffer, sizeof(buffer));
+    if (n < 0) {
+      error = nlGetError();
+      return false;
+    }
+    if (n == 0) break;
+    NetRecord record;
+    if (decodeRecord(buffer, n, record)) out.push_back(record);
+  }
+  return true;
+}
+
+}  // namespace
+
+NetService::NetService() { nlMutexInit(&lock); }
+
+NetService::~NetService() {
+  if (!shutDown) shutdown();
+}
+
+// [SECTION] set-up and roles
+
+void NetService::setUpLayer() {
+  if (layerReady) return;
+  stopWorker();
+  networkKind = NL_IP;
+  socketType = NL_UNRELIABLE;
+  closeRoleSockets();
+  layerReady = true;
+  if (nlInit()) nlSelectNetwork(NL_IP);
+}
+
+void NetService::stopWorker() {
+  {
+    LockGuard guard(lock);
+    if (!worker) return;
+    stopRequested = true;
+  }
+  nlThreadJoin(worker);
+}
+
+void NetService::startWorker() {
+  {
+    LockGuard guard(lock);
+    stopRequested = false;
+    workerRunning = true;
+  }
+  worker = nlThreadCreate(&NetService::workerEntry, this, true);
+}
+
+// A new role starts from clean sockets, so that serving again on the same port works.
+void NetService::closeRoleSockets() {
+  if (listenSocket != NL_INVALID) nlClose(listenSocket);
+  if (clientSocket != NL_INVALID) nlClose(clientSocket);
+  listenSocket = NL_INVALID;
+  clientSocket = NL_INVALID;
+}
+
+std::string NetService::localAddresses() {
+  // While serving or joined the layer is up; setting it up again would stop the worker.
+  bool running;
+  {
+    LockGuard guard(lock);
+    running = worker != nullptr && workerRunning;
+  }
+  if (!running) setUpLayer();
+  NLsocket probe = nlOpen(kDefaultNetPort, NL_UNRELIABLE);
+  if (probe == NL_INVALID) return {};
+  NLaddress addresses[64];
+  NLint count = nlGetAllLocalAddr(addresses, 64, kDefaultNetPort);
+  nlClose(probe);
+  // The text stays 32 bytes short of a 4096-byte buffer, as callers have always been given.
+  constexpr size_t kTextLimit = 4096 - 32;
+  std::string text;
+  for (NLint i = 0; i < count; ++i) {
+    char entry[kNlAddressTextSize];
+    nlAddrToString(&addresses[i], entry);
+    size_t added = std::char_traits<char>::length(entry) + (text.empty() ? 0 : 1);
+    if (text.size() + added >= kTextLimit) break;
+    if (!text.empty()) text += '|';
+    text += entry;
+  }
+  return text;
+}
+
+bool NetService::host(int port) {
+  setUpLayer();
+  stopWorker();
+  layerReady = false;
+  closeRoleSockets();
+  listenSocket = nlOpen(port, NL_UNRELIABLE);
+  if (listenSocket == NL_INVALID) return false;
+  if (!nlListen(listenSocket)) {
+    closeRoleSockets();
+    return false;
+  }
+  clientSocket = nlOpen(0, NL_UNRELIABLE);
+  if (clientSocket == NL_INVALID) {
+    closeRoleSockets();
+    return false;
+  }
+  NLaddress self;
+  if (!nlGetLocalAddr(clientSocket, &self) || !nlSetAddrPort(&self, static_cast<uint16_t>(port)) ||
+      !nlConnect(clientSocket, &self)) {
+    closeRoleSockets();
+    return false;
+  }
+  isHost = true;
+  startWorker();
+  return true;
+}
+
+bool NetService::join(const std::string& hostName, int port) {
+  setUpLayer();
+  stopWorker();
+  layerReady = false;
+  closeRoleSockets();
+  clientSocket = nlOpen(0, NL_UNRELIABLE);
+  if (clientSocket == NL_INVALID) return false;
+  NLaddress server;
+  bool found = hostName.empty() ? nlGetLocalAddr(clientSocket, &server) : nlGetAddrFromName(hostName.c_str(), &server);
+  if (!found || !nlSetAddrPort(&server, static_cast<uint16_t>(port)) || !nlConnect(clientSocket, &server)) {
+    closeRoleSockets();
+    return false;
+  }
+  isHost = false;
+  startWorker();
+  PlayerNode* joining;
+  {
+    LockGuard guard(lock);
+    PlayerNode node;
+    node.player.hidden = true;
+    lists.localPlayers.push_back(std::move(node));
+    joining = &lists.localPlayers.back();
+  }
+  int32_t id = waitForId(joining);
+  NetRecord ping = makeRecord(kKindPing, kServerId, 0);
+  ping.length = 4;
+  bool answered = request(ping);
+  if (id > 0) {
+    sendRecord(clientSocket, makeRecord(kKindLeave, kServerId, id));
+    // The connection player has left the server; it must not speak for this program any more.
+    LockGuard guard(lock);
+    joining->player.id = kIdRemove;
+  }
+  if (answered) return true;
+  stopWorker();
+  layerReady = false;
+  return false;
+}
+
+// [SECTION] players and texts
+
+int32_t NetService::waitForId(PlayerNode* node) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kIdWaitMillis);
+  for (;;) {
+    {
+      LockGuard guard(lock);
+      if (node->player.id > 0) return node->player.id;
+      if (std::chrono::steady_clock::now() >= deadline || !workerRunning) {
+        node->player.id = kIdRemove;
+        return -1;
+      }
+    }
+    nlThreadSleep(1);
+  }
+}
+
+int32_t NetService::createPlayer(std::string_view name) {
+  PlayerNode* node;
+  {
+    LockGuard guard(lock);
+    if (!workerRunning) return -1;
+    PlayerNode created;
+    created.player.name = std::string(name.substr(0, kPlayerNameMax));
+    lists.localPlayers.push_back(std::move(created));
+    node = &lists.localPlayers.back();
+  }
+  return waitForId(node);
+}
+
+void NetService::removePlayer(int32_t id) {
+  sendRecord(clientSocket, makeRecord(kKindLeave, kServerId, id));
+  // A player that has left must not go on asking the server on this program's behalf.
+  LockGuard guard(lock);
+  for (PlayerNode& node : lists.localPlayers) {
+    if (node.player.id == id && id > 0) node.player.id = kIdRemove;
+  }
+}
+
+bool NetService::sendMessage(int32_t from, int32_t to, std::string_view text) {
+  NetRecord record = makeRecord(kKindText, to == 0 ? kEveryone : to, from);
+  setPayloadText(record, text);
+  return sendRecord(clientSocket, record);
+}
+
+std::optional<std::string> NetService::takeMessage(int32_t id, int32_t& sender) {
+  LockGuard guard(lock);
+  for (PlayerNode& node : lists.localPlayers) {
+    if (node.player.id != id) continue;
+    if (node.inbox.empty()) return std::nullopt;
+    NetRecord& oldest = node.inbox.front();
+    sender = oldest.from;
+    std::string text(payloadText(oldest));
+    node.inbox.pop_front();
+    return text;
+  }
+  return std::nullopt;
+}
+
+bool NetService::sendRecord(NLsocket socket, const NetRecord& record) {
+  if (socket == NL_INVALID) return false;
+  uint8_t wire[kNetRecordSize];
+  encodeRecord(record, wire);
+  return nlWrite(socket, wire, kNetRecordSize) == kNetRecordSize;
+}
+
+// [SECTION] queries
+
+bool NetService::request(NetRecord& record) {
+  {
+    LockGuard guard(lock);
+    auto asker = std::find_if(lists.localPlayers.rbegin(), lists.localPlayers.rend(),
+                              [](const PlayerNode& node) { return node.player.id > 0; });
+    if (asker == lists.localPlayers.rend() || !workerRunning) return false;
+    record.from = asker->player.id;
+    record.to = kServerId;
+    lists.replies.clear();
+  }
+  if (!sendRecord(clientSocket, record)) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyWaitMillis);
+  for (;;) {
+    {
+      LockGuard guard(lock);
+      auto reply = std::find_if(lists.replies.begin(), lists.replies.end(),
+                                [&](const NetRecord& r) { return r.kind == record.kind; });
+      if (reply != lists.replies.end()) {
+        record = *reply;
+        lists.replies.erase(reply);
+        return true;
+      }
+      if (!workerRunning) return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    nlThreadSleep(1);
+  }
+}
+
+std::optional<int32_t> NetService::playerCount() {
+  NetRecord query = makeRecord(kKindCount, kServerId, 0);
+  query.length = 4;
+  if (!request(query)) return std::nullopt;
+  return payloadWord(query);
+}
+
+std::optional<int32_t> NetService::playerId(int32_t index) {
+  NetRecord query = makeRecord(kKindPlayerId, kServerId, 0);
+  setPayloadWord(query, index);
+  if (!request(query)) return std::nullopt;
+  return payloadWord(query);
+}
+
+std::optional<std::string> NetService::playerName(int32_t id) {
+  NetRecord query = makeRecord(kKindPlayerName, kServerId, 0);
+  setPayloadWord(query, id);
+  if (!request(query)) return std::nullopt;
+  return std::string(payloadText(query));
+}
+
+// [SECTION] worker
+
+void NetService::workerEntry(void* self) { static_cast<NetService*>(self)->runWorker(); }
+
+void NetService::runWorker() {
+  NLint group = nlGroupCreate();
+  std::vector<NLsocket> connections;  // every accepted connection, to close them when the worker ends
+  std::vector<OutgoingRecord> outgoing;
+  std::vector<NetRecord> received;
+  NLsocket polled[kPollTableSize];
+  bool fatal = false;
+  // The server's connection to itself, found by the address of clientSocket: it speaks for the
+  // server's own players.
+  NLaddress selfAddress;
+  bool knowsSelf = isHost && nlGetLocalAddr(clientSocket, &selfAddress);
+  NLsocket selfConnection = NL_INVALID;
+  {
+    LockGuard guard(lock);
+    lists.nextServerId = kFirstServerId;
+  }
+  for (;;) {
+    // Step 1: joins and removals of local players.
+    outgoing.clear();
+    {
+      LockGuard guard(lock);
+      for (auto node = lists.localPlayers.begin(); node != lists.localPlayers.end();) {
+        if (node->player.id == kIdRemove) {
+          outgoing.push_back({clientSocket, makeRecord(kKindLeave, kServerId, kIdRemove)});
+          node = lists.localPlayers.erase(node);
+          continue;
+        }
+        if (node->player.id == kIdNew) {
+          NetRecord join = makeRecord(kKindJoin, kServerId, isHost ? kNoConnection : 0);
+          setPayloadPlayer(join, node->player);
+          if (isHost) {
+            lists.incoming.push_back(join);
+          } else {
+            outgoing.push_back({clientSocket, join});
+          }
+          node->player.id = kIdJoinSent;
+        }
+        ++node;
+      }
+    }
+    for (const OutgoingRecord& o : outgoing) sendRecord(o.socket, o.record);
+
+    // Step 2: what came in on this program's own connection.
+    received.clear();
+    NLint error = NL_NO_ERROR;
+    readRecords(clientSocket, received, error);
+    if (isHost) {
+      // Only the server itself can reach this socket, and it never writes to it: judge it as such.
+      LockGuard guard(lock);
+      std::erase_if(received, [&](const NetRecord& r) { return !connectionMayAct(lists, kServerProgram, r); });
+    }
+
+    // Step 3: the server's connections.
+    NLint polledCount = 0;
+    if (isHost) {
+      for (int i = 0; i < kAcceptsPerPass; ++i) {
+        NLsocket accepted = nlAcceptConnection(listenSocket);
+        if (accepted != NL_INVALID) {
+          NLaddress remote;
+          if (selfConnection == NL_INVALID && knowsSelf && nlGetRemoteAddr(accepted, &remote) &&
+              remote.host == selfAddress.host && remote.port == selfAddress.port) {
+            selfConnection = accepted;
+          }
+          connections.push_back(accepted);
+          nlGroupAddSocket(group, accepted);
+          continue;
+        }
+        NLint acceptError = nlGetError();
+        fatal = acceptError == NL_NOT_LISTEN || acceptError == NL_SYSTEM_ERROR;
+        break;
+      }
+      if (fatal) break;
+      polledCount = std::max<NLint>(0, nlPollGroup(group, NL_READ_STATUS, polled, kPollTableSize, 0));
+      for (NLint i = 0; i < polledCount; ++i) {
+        size_t first = received.size();
+        NLint readError = NL_NO_ERROR;
+        bool gone = !readRecords(polled[i], received, readError) &&
+                    (readError == NL_SOCK_DISCONNECT || readError == NL_MESSAGE_END);
+        NLsocket origin = polled[i] == selfConnection ? kServerProgram : polled[i];
+        {
+          // Judged by the players the connection has before its loss takes them away, so that
+          // its last words before a goodbye still count.
+          LockGuard guard(lock);
+          auto refused = std::remove_if(received.begin() + static_cast<std::ptrdiff_t>(first), received.end(),
+                                        [&](const NetRecord& r) { return !connectionMayAct(lists, origin, r); });
+          received.erase(refused, received.end());
+          if (gone) removeServerPlayersOnSocket(lists, polled[i]);
+        }
+        if (gone) {
+          nlGroupDeleteSocket(group, polled[i]);
+          nlClose(polled[i]);
+          std::erase(connections, polled[i]);
+        }
+        for (size_t r = first; r < received.size(); ++r) {
+          if (received[r].kind == kKindJoin) received[r].from = i;
+        }
+      }
+    }
+
+    // Steps 4 to 6: delivery, the server's dispatch, answers from the server.
+    {
+      LockGuard guard(lock);
+      lists.incoming.insert(lists.incoming.end(), received.begin(), received.end());
+      deliverTexts(lists);
+      if (isHost) outgoing = dispatchServerRecords(lists, std::span<const NLsocket>(polled, polledCount));
+      takeServerAnswers(lists);
+    }
+    if (isHost) {
+      for (const OutgoingRecord& o : outgoing) sendRecord(o.socket, o.record);
+    }
+
+    {
+      LockGuard guard(lock);
+      if (stopRequested) break;
+    }
+    nlThreadSleep(kWorkerPassMillis);
+  }
+  for (NLsocket connection : connections) nlClose(connection);
+  nlGroupDestroy(group);
+  LockGuard guard(lock);
+  stopRequested = true;
+  workerRunning = false;
+  if (fatal) layerReady = false;
+}
+
+// [SECTION] end sequence
+
+void NetService::shutdown() {
+  if (shutDown) return;
+  shutDown = true;
+  stopWorker();
+  for (const PlayerNode& node : lists.localPlayers) {
+    sendRecord(clientSocket, makeRecord(kKindLeave, kServerId, node.player.id));
+  }
+  nlMutexDestroy(&lock);
+  nlShutdown();
+  listenSocket = NL_INVALID;
+  clientSocket = NL_INVALID;
+  lists = NetLists();
+}

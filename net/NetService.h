@@ -1,0 +1,85 @@
+// NetService: the multi-player message service. One program serves, others join it; each registers
+// named players, sends texts between player ids and asks the server about its players.
+//
+// A worker thread owns every socket read and the server's dispatch (NetDispatch); the calls below
+// run on the main thread and meet the worker only through the lists under `lock`. Sends happen
+// outside the lock. Waits for an id or a reply poll every millisecond up to a time limit. No network
+// failure is fatal: calls answer false, -1, 0 or nothing.
+//
+// Not owned here: the text form of arguments and results (NetCommands) and the record format
+// (NetRecord).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/NetDispatch.h"
+#include "net/nl/Nl.h"
+
+inline constexpr int kDefaultNetPort = 27013;
+// How long a new player waits for its id, and a query for its reply.
+inline constexpr int kIdWaitMillis = 2000;
+inline constexpr int kReplyWaitMillis = 1000;
+// The worker's pause between passes.
+inline constexpr int kWorkerPassMillis = 10;
+
+class NetService {
+ public:
+  NetService();
+  ~NetService();
+  NetService(const NetService&) = delete;
+  NetService& operator=(const NetService&) = delete;
+
+  // The machine's addresses as "a.b.c.d:27013", joined by "|"; empty when there are none or the
+  // port cannot be opened.
+  std::string localAddresses();
+  // Serves on port; true when serving.
+  bool host(int port);
+  // Joins the server at hostName (this machine when empty) and port; true when the server answered.
+  bool join(const std::string& hostName, int port);
+  // Registers a local player; its id, or -1 when none arrived in time.
+  int32_t createPlayer(std::string_view name);
+  // Tells the server that player id leaves, and drops it here if it is local.
+  void removePlayer(int32_t id);
+  // Sends a text from one id to another (0: everyone); false when the send failed.
+  bool sendMessage(int32_t from, int32_t to, std::string_view text);
+  // The oldest text waiting for local player id, with its sender; nothing when none waits.
+  std::optional<std::string> takeMessage(int32_t id, int32_t& sender);
+  // Queries to the server; nothing when no reply came.
+  std::optional<int32_t> playerCount();
+  std::optional<int32_t> playerId(int32_t index);
+  std::optional<std::string> playerName(int32_t id);
+  // The end sequence: stops the worker, says goodbye for every local player, takes the socket
+  // layer down and frees the lists. The object may be deleted afterwards.
+  void shutdown();
+
+  bool isHost = false;
+  std::atomic<bool> layerReady = false;  // the worker clears it when its listening socket fails
+  NLsocket listenSocket = NL_INVALID;
+  NLsocket clientSocket = NL_INVALID;
+  NetLists lists;
+  NLint networkKind = NL_IP;
+  NLint socketType = NL_UNRELIABLE;
+  bool stopRequested = false;
+  bool workerRunning = false;
+  NLmutex lock;
+
+ private:
+  static void workerEntry(void* self);
+  void runWorker();
+  void setUpLayer();
+  void stopWorker();
+  void closeRoleSockets();
+  void startWorker();
+  // Waits for node's id word to become an id; on timeout marks it for removal. The id or -1.
+  int32_t waitForId(PlayerNode* node);
+  // Sends a query as the newest local player with an id and waits for the reply of its kind.
+  bool request(NetRecord& record);
+  bool sendRecord(NLsocket socket, const NetRecord& record);
+
+  NLthread worker;
+  bool shutDown = false;
+};

@@ -1,0 +1,147 @@
+// The socket layer the message service and the HTTP fetch are written against: sockets, socket
+// groups, IPv4 addresses, threads and mutexes, over POSIX sockets and the standard thread library.
+//
+// Two socket types. NL_RELIABLE is a TCP stream (connect, read, write; no listening). NL_UNRELIABLE
+// is a datagram socket with emulated connections: a server opens a socket on a port and listens,
+// nlAcceptConnection hands out one socket per client address, and reads and writes then work per
+// connection. A client opens a socket and connects it to the server's address. The layer puts a
+// one-byte tag in front of every datagram so that it can carry its own small control traffic:
+//
+//   'C' hello        sent by nlConnect, so the server learns of a client before its first data
+//   'D' data         the caller's bytes follow
+//   'K' keep-alive   a connected client sends one when it has sent nothing for kNlKeepAliveMillis
+//   'X' goodbye      sent by nlClose on a connected client
+//
+// The server treats a connection as gone (nlRead fails with NL_SOCK_DISCONNECT) after a goodbye or
+// when it has heard nothing from the client for kNlPeerTimeoutMillis; a killed client therefore
+// disappears within that time, provided its program was calling nlRead or nlWrite (every message
+// service worker pass does). Datagrams without a known tag are dropped. Connections per listening
+// socket and queued datagrams per connection are capped, so a flood costs bounded memory.
+//
+// Not owned here: what the bytes mean. The layer is thread-safe: one thread may block in a read of a
+// stream socket while others use other sockets. nlGetError is per thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using NLint = int32_t;
+using NLsocket = int32_t;
+
+// Sentinel for "no socket" and for failed reads and writes.
+inline constexpr NLint NL_INVALID = -1;
+
+// Networks and socket types.
+inline constexpr NLint NL_IP = 3;
+inline constexpr NLint NL_RELIABLE = 16;
+inline constexpr NLint NL_UNRELIABLE = 17;
+
+// Options for nlEnable / nlDisable.
+inline constexpr NLint NL_BLOCKING_IO = 1;   // sockets opened while enabled block in reads
+inline constexpr NLint NL_SOCKET_STATS = 2;  // accepted; the layer keeps no statistics
+
+// Status asked of nlPollGroup.
+inline constexpr NLint NL_READ_STATUS = 1;
+
+// Error codes of nlGetError.
+inline constexpr NLint NL_NO_ERROR = 0;
+inline constexpr NLint NL_NO_NETWORK = 257;      // nlInit not called, or no such network
+inline constexpr NLint NL_INVALID_SOCKET = 258;  // no open socket with this number
+inline constexpr NLint NL_BAD_ADDRESS = 259;     // a name that does not resolve, or no address
+inline constexpr NLint NL_WRONG_TYPE = 260;      // the operation does not suit this socket
+inline constexpr NLint NL_LIMIT = 261;           // a size or count beyond what the layer allows
+inline constexpr NLint NL_SYSTEM_ERROR = 262;    // a system call failed
+inline constexpr NLint NL_SOCK_DISCONNECT = 263;
+inline constexpr NLint NL_NOT_LISTEN = 264;
+inline constexpr NLint NL_TIMED_OUT = 265;  // a blocking read saw no byte within its time limit
+inline constexpr NLint NL_MESSAGE_END = 268;
+
+// Emulated connections: how often a connected client speaks at least, and how long the server
+// waits before it gives a silent client up.
+inline constexpr int kNlKeepAliveMillis = 250;
+inline constexpr int kNlPeerTimeoutMillis = 1500;
+// Caps of the datagram emulation.
+inline constexpr int kNlMaxConnections = 256;
+inline constexpr int kNlMaxQueuedDatagrams = 1024;
+inline constexpr int kNlMaxDatagram = 65507 - 1;
+
+// An IPv4 address and port; valid is false until something set it.
+struct NLaddress {
+  uint32_t host = 0;  // host byte order
+  uint16_t port = 0;
+  bool valid = false;
+};
+
+// Sets the layer up; calling it again while it is set up does nothing. Always true on this system.
+bool nlInit();
+// Closes every socket and group and takes the layer down.
+void nlShutdown();
+// Chooses the network; only NL_IP exists.
+bool nlSelectNetwork(NLint network);
+bool nlEnable(NLint option);
+bool nlDisable(NLint option);
+// The error of the last failed call on this thread.
+NLint nlGetError();
+
+// Opens a socket of type NL_RELIABLE or NL_UNRELIABLE on port (0: any free port). NL_INVALID on
+// failure.
+NLsocket nlOpen(NLint port, NLint type);
+// Makes a datagram socket accept connections.
+bool nlListen(NLsocket socket);
+// A new connection on a listening socket, or NL_INVALID: with NL_NO_ERROR when none is waiting,
+// NL_NOT_LISTEN when the socket is not listening, NL_SYSTEM_ERROR when its reading failed.
+NLsocket nlAcceptConnection(NLsocket listenSocket);
+// Connects a socket to address (a stream connects; a datagram socket sends its hello).
+bool nlConnect(NLsocket socket, const NLaddress* address);
+// Reads up to size bytes. Datagram sockets: one datagram (cut to size), 0 when none is waiting.
+// Stream sockets: what has arrived, NL_INVALID with NL_MESSAGE_END once the peer closed.
+NLint nlRead(NLsocket socket, void* buffer, NLint size);
+// Sends size bytes (one datagram, or the whole run on a stream); the count sent or NL_INVALID.
+NLint nlWrite(NLsocket socket, const void* buffer, NLint size);
+bool nlClose(NLsocket socket);
+// Limits how long a blocking read waits for its first byte (0: no limit).
+bool nlSetReadTimeout(NLsocket socket, int milliseconds);
+
+// Socket groups, for polling many connections at once.
+NLint nlGroupCreate();
+bool nlGroupDestroy(NLint group);
+bool nlGroupAddSocket(NLint group, NLsocket socket);
+bool nlGroupDeleteSocket(NLint group, NLsocket socket);
+// Writes up to maxSockets sockets of the group that can be read without waiting (data queued, or
+// the peer gone) into sockets; returns their count, NL_INVALID on error. Waits up to timeoutMillis
+// (0: does not wait).
+NLint nlPollGroup(NLint group, NLint status, NLsocket* sockets, NLint maxSockets, NLint timeoutMillis);
+
+// Addresses.
+// The address a socket is bound to; a socket bound to every interface reports 127.0.0.1.
+bool nlGetLocalAddr(NLsocket socket, NLaddress* address);
+// The address at the other end: the client's of an accepted datagram connection, the peer's of a
+// connected socket.
+bool nlGetRemoteAddr(NLsocket socket, NLaddress* address);
+// The machine's IPv4 addresses except loopback, each with port; at most maxCount. Returns the count.
+NLint nlGetAllLocalAddr(NLaddress* addresses, NLint maxCount, uint16_t port);
+bool nlSetAddrPort(NLaddress* address, uint16_t port);
+// Resolves a host name or dotted quad (IPv4).
+bool nlGetAddrFromName(const char* name, NLaddress* address);
+// Writes "a.b.c.d:port" into out (at least kNlAddressTextSize bytes) and returns out.
+inline constexpr int kNlAddressTextSize = 32;
+char* nlAddrToString(const NLaddress* address, char* out);
+
+// Threads and mutexes.
+using NLthreadFunction = void (*)(void* data);
+using NLthread = std::unique_ptr<std::thread>;
+// Starts function(data) on a new thread; a joinable thread is returned for nlThreadJoin, a
+// detached one as null.
+NLthread nlThreadCreate(NLthreadFunction function, void* data, bool joinable);
+void nlThreadJoin(NLthread& thread);
+void nlThreadSleep(int milliseconds);
+
+struct NLmutex {
+  std::unique_ptr<std::mutex> mutex;
+};
+bool nlMutexInit(NLmutex* mutex);
+void nlMutexLock(NLmutex* mutex);
+void nlMutexUnlock(NLmutex* mutex);
+void nlMutexDestroy(NLmutex* mutex);

@@ -1,0 +1,257 @@
+// The HTTP fetch against a real HTTP server (Python's http.server, started here on 127.0.0.1) and a
+// scripted server that sends its response in chosen pieces; and the header skipper on its own.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/HttpCommands.h"
+#include "net/HttpFetch.h"
+#include "net/NetCommands.h"
+#include "net/NetService.h"
+#include "runtime/Services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A listening TCP socket on a free loopback port.
+int listenOnFreePort(uint16_t& port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at));
+  socklen_t size = sizeof(at);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+  listen(fd, 4);
+  port = ntohs(at.sin_port);
+  return fd;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/net-http-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+// Python's http.server serving a directory on 127.0.0.1.
+class PythonHttpServer {
+ public:
+  explicit PythonHttpServer(const fs::path& root) {
+    int probe = listenOnFreePort(port);
+    close(probe);
+    pid = fork();
+    if (pid == 0) {
+      std::string portText = std::to_string(port);
+      freopen("/dev/null", "w", stderr);
+      execlp("python3", "python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1", "--directory",
+             root.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 500 && !ready(); ++i) usleep(10000);
+  }
+  ~PythonHttpServer() {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  bool ready() const {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(port);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0;
+    close(fd);
+    return ok;
+  }
+  uint16_t port = 0;
+  pid_t pid = -1;
+};
+
+// Accepts one connection, reads the request, sends the pieces with pauses between them (so that
+// they arrive in separate reads), then closes.
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::vector<std::string> pieces) {
+    listener = listenOnFreePort(port);
+    thread = std::thread([this, pieces = std::move(pieces)] {
+      pollfd p{listener, POLLIN, 0};
+      if (poll(&p, 1, 1000) <= 0) return;
+      int fd = accept(listener, nullptr, nullptr);
+      accepted = true;
+      int yes = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+      char buffer[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<size_t>(n));
+      }
+      for (const std::string& piece : pieces) {
+        send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      }
+      close(fd);
+    });
+  }
+  ~ScriptedServer() {
+    if (thread.joinable()) thread.join();
+    close(listener);
+  }
+  void finish() {
+    if (thread.joinable()) thread.join();
+  }
+  uint16_t port = 0;
+  std::string request;
+  bool accepted = false;
+
+ private:
+  int listener;
+  std::thread thread;
+};
+
+class HttpFetch : public ::testing::Test {
+ protected:
+  TempDir served;
+  TempDir downloads;
+  std::string target(const char* name) { return (downloads.path / name).string(); }
+};
+
+}  // namespace
+
+TEST_F(HttpFetch, BodiesFromARealServerByteForByte) {
+  std::string small = "0123456789";
+  std::string large(1 << 20, '\0');
+  std::mt19937 random(7);
+  for (char& c : large) c = static_cast<char>(random());
+  std::ofstream(served.path / "small.bin", std::ios::binary) << small;
+  std::ofstream(served.path / "large.bin", std::ios::binary) << large;
+  PythonHttpServer server(served.path);
+  ASSERT_TRUE(server.ready());
+
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/small.bin", server.port, target("small").c_str()), 1.0);
+  EXPECT_EQ(readFile(target("small")), small);
+  EXPECT_EQ(cmdHttpGet("localhost", "/large.bin", server.port, target("large").c_str()), 1.0);
+  EXPECT_EQ(readFile(target("large")), large);
+  // A 404 page is a body like any other.
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/missing.bin", server.port, target("missing").c_str()), 1.0);
+  EXPECT_NE(readFile(target("missing")).find("404"), std::string::npos);
+}
+
+struct Scripted {
+  const char* name;
+  std::vector<std::string> pieces;
+  std::string body;
+};
+
+class HttpScripted : public HttpFetch, public ::testing::WithParamInterface<Scripted> {};
+
+TEST_P(HttpScripted, HeadersAreSkippedWhereverTheReadsSplit) {
+  ScriptedServer server(GetParam().pieces);
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/file", server.port, target("out").c_str()), 1.0);
+  server.finish();
+  EXPECT_EQ(readFile(target("out")), GetParam().body);
+  EXPECT_EQ(server.request, "GET /file HTTP/1.0\r\nHost:127.0.0.1\r\nAccept: */*\r\nUser-Agent: Vantiro game\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpScripted,
+    ::testing::Values(Scripted{"crlf", {"HTTP/1.0 200 OK\r\nA: b\r\n\r\nbody"}, "body"},
+                      Scripted{"bareLineFeeds", {"HTTP/1.0 200 OK\nA: b\n\nbody"}, "body"},
+                      Scripted{"blankLineSplitAcrossReads", {"HTTP/1.0 200 OK\r\nA: b\r\n", "\r\nbody"}, "body"},
+                      Scripted{"splitInsideCrLf", {"HTTP/1.0 200 OK\r\n\r", "\n", "bo", "dy"}, "body"},
+                      Scripted{"carriageReturnBetweenLineFeeds", {"H\n\r\n\n\nkept"}, "\n\nkept"},
+                      Scripted{"blankLinesInTheBodyAreKept", {"H\r\n\r\nline1\r\n\r\nline2"}, "line1\r\n\r\nline2"},
+                      Scripted{"noEmptyLineWritesNothing", {"HTTP/1.0 200 OK\r\nA: b\r\nbody"}, ""},
+                      Scripted{"emptyBody", {"HTTP/1.0 204 No Content\r\n\r\n"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpFetch, LineBreaksInHostOrPathAreRefusedBeforeConnecting) {
+  for (auto [host, path] : {std::pair{"127.0.0.1", "/a HTTP/1.0\r\nX-Injected: 1\r\n\r\nGET /b"},
+                            {"127.0.0.1", "/a\n"},
+                            {"127.0.0.1\r\nX: y", "/a"}}) {
+    SCOPED_TRACE(path);
+    ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\nbody"});
+    EXPECT_EQ(cmdHttpGet(host, path, server.port, target("out").c_str()), 0.0);
+    server.finish();
+    EXPECT_FALSE(server.accepted);
+  }
+}
+
+TEST_F(HttpFetch, FailuresGiveZero) {
+  EXPECT_EQ(cmdHttpGet("no-such-host.invalid", "/", 80, target("a").c_str()), 0.0);
+  uint16_t closedPort;
+  close(listenOnFreePort(closedPort));
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", closedPort, target("b").c_str()), 0.0);
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", 0, target("c").c_str()), 0.0);
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", 70000, target("c").c_str()), 0.0);
+}
+
+TEST_F(HttpFetch, UnwritableFileStillTransfers) {
+  ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\nbody"});
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", server.port, (downloads.path / "no/such/dir/file").c_str()), 1.0);
+}
+
+TEST_F(HttpFetch, LeavesTheMessageServiceRunning) {
+  NetService service;
+  netService = &service;
+  ASSERT_EQ(cmdNetHost("27220"), 1.0);
+  ASSERT_EQ(std::string(cmdNetCreatePlayer("before").cStr()), "101");
+  ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\nbody"});
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", server.port, target("out").c_str()), 1.0);
+  EXPECT_EQ(std::string(cmdNetCreatePlayer("after").cStr()), "102");
+  EXPECT_EQ(cmdNetPlayerCount(), 2.0);
+  // Sockets the service opens after a fetch do not block its worker (a new server counts from 101).
+  ASSERT_EQ(cmdNetHost("27221"), 1.0);
+  EXPECT_EQ(std::string(cmdNetCreatePlayer("again").cStr()), "101");
+  service.shutdown();
+  netService = nullptr;
+}
+
+TEST(HttpHeaderSkipper, FindsTheBodyAcrossChunks) {
+  struct Case {
+    std::vector<std::string> chunks;
+    std::string body;
+  };
+  const Case cases[] = {
+      {{"A\r\n\r\nB"}, "B"},         {{"A\r\n", "\r\n", "B"}, "B"}, {{"A\n", "\nB", "C"}, "BC"}, {{"\n\nB"}, "B"},
+      {{"A\r\nx\r\n", "B\r\n"}, ""}, {{"A\r\r\r\n\r\r\nB"}, "B"},   {{"", "A\n\n"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chunks.front());
+    HttpHeaderSkipper skipper;
+    std::string body;
+    for (const std::string& chunk : c.chunks) {
+      size_t from = skipper.bodyOffset(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
+      if (skipper.inBody()) body += chunk.substr(from);
+    }
+    EXPECT_EQ(body, c.body);
+  }
+}

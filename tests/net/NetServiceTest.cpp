@@ -1,0 +1,274 @@
+// The message service in one process: a host (and, where needed, a client service beside it) driven
+// through the commands, on loopback ports of its own per test.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "net/NetCommands.h"
+#include "net/NetService.h"
+#include "runtime/Services.h"
+
+namespace {
+
+std::string str(const RuntimeString& s) { return s.cStr(); }
+
+// Polls cmdNetGetMessage for up to a second.
+std::string messageWithin(const char* id) {
+  for (int i = 0; i < 1000; ++i) {
+    std::string text = str(cmdNetGetMessage(id));
+    if (!text.empty()) return text;
+    nlThreadSleep(1);
+  }
+  return {};
+}
+
+// The process-wide service, as start-up would create it, ended as the end sequence would.
+class HostedService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    service = std::make_unique<NetService>();
+    netService = service.get();
+  }
+  void TearDown() override {
+    service->shutdown();
+    netService = nullptr;
+  }
+  std::unique_ptr<NetService> service;
+};
+
+// A UDP socket outside the service that speaks the layer's tags by hand.
+class RawPeer {
+ public:
+  explicit RawPeer(uint16_t port) : fd(socket(AF_INET, SOCK_DGRAM, 0)) {
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+  }
+  ~RawPeer() { close(fd); }
+  void send(const std::string& bytes) {
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+  }
+  // A datagram the layer hands on as data.
+  void sendData(const std::string& bytes) { send("D" + bytes); }
+  // The next data datagram, waiting up to a second; empty when none came.
+  std::string receiveData() {
+    char buffer[4096];
+    for (int i = 0; i < 100; ++i) {
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, 10) <= 0) continue;
+      ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+      if (n > 1 && buffer[0] == 'D') return std::string(buffer + 1, static_cast<size_t>(n - 1));
+    }
+    return {};
+  }
+
+ private:
+  int fd;
+  sockaddr_in to{};
+};
+
+std::string recordBytes(uint8_t kind, int32_t length, int32_t to, int32_t from, const char* magic = "ZRKN",
+                        const char* text = "") {
+  NetRecord record = makeRecord(kind, to, from);
+  setPayloadText(record, text);
+  std::string wire(kNetRecordSize, '\0');
+  encodeRecord(record, reinterpret_cast<uint8_t*>(wire.data()));
+  std::memcpy(wire.data(), magic, 4);
+  std::memcpy(wire.data() + 4, &length, 4);
+  return wire;
+}
+
+}  // namespace
+
+TEST_F(HostedService, HostPlayersCountNamesAndTexts) {
+  ASSERT_EQ(cmdNetHost("27210"), 1.0);
+  EXPECT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  EXPECT_EQ(str(cmdNetCreatePlayer("bert")), "102");
+  EXPECT_EQ(cmdNetPlayerCount(), 2.0);
+  EXPECT_EQ(cmdNetPlayerId(0), 101.0);
+  EXPECT_EQ(cmdNetPlayerId(1), 102.0);
+  EXPECT_EQ(cmdNetPlayerId(2), 0.0);
+  EXPECT_EQ(str(cmdNetPlayerName("102")), "bert");
+  EXPECT_EQ(str(cmdNetPlayerName("999")), "");
+
+  ASSERT_EQ(cmdNetSendMessage("101", "102", "hello bert"), 1.0);
+  EXPECT_EQ(messageWithin("102"), "hello bert");
+  EXPECT_EQ(str(cmdNetLastSender()), "101");
+  // Nothing waiting: empty text, and the last sender stays.
+  EXPECT_EQ(str(cmdNetGetMessage("102")), "");
+  EXPECT_EQ(str(cmdNetLastSender()), "101");
+
+  ASSERT_EQ(cmdNetSendMessage("102", "0", "to everyone"), 1.0);
+  EXPECT_EQ(messageWithin("101"), "to everyone");
+  EXPECT_EQ(str(cmdNetLastSender()), "102");
+  EXPECT_EQ(messageWithin("102"), "to everyone");
+
+  EXPECT_EQ(cmdNetRemovePlayer("101"), 1.0);
+  EXPECT_EQ(cmdNetPlayerCount(), 1.0);
+  EXPECT_EQ(cmdNetPlayerId(0), 102.0);
+}
+
+TEST_F(HostedService, PortTextThatIsNotAPositiveNumberServesOnTheDefaultPort) {
+  for (const char* port : {"0", "abc", "-5"}) {
+    SCOPED_TRACE(port);
+    ASSERT_EQ(cmdNetHost(port), 1.0);  // also shows that serving again on the same port works
+    NLaddress address;
+    ASSERT_TRUE(nlGetLocalAddr(service->listenSocket, &address));
+    EXPECT_EQ(address.port, kDefaultNetPort);
+  }
+}
+
+TEST_F(HostedService, LocalAddressesLeaveTheServiceRunning) {
+  ASSERT_EQ(cmdNetHost("27211"), 1.0);
+  std::string addresses = str(cmdNetLocalAddresses());
+  if (!addresses.empty()) {
+    EXPECT_NE(addresses.find(":27013"), std::string::npos);
+  }
+  EXPECT_EQ(str(cmdNetCreatePlayer("still here")), "101");
+}
+
+TEST_F(HostedService, QueriesWithoutAnyPlayerSendNothing) {
+  ASSERT_EQ(cmdNetHost("27212"), 1.0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(str(cmdNetPlayerName("101")), "NO_DATA");
+  EXPECT_EQ(cmdNetPlayerCount(), 0.0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST_F(HostedService, JoinWithoutAServerFails) {
+  EXPECT_EQ(cmdNetJoin("127.0.0.1", "27213"), 0.0);
+  EXPECT_EQ(str(cmdNetCreatePlayer("nobody")), "-1");
+  EXPECT_EQ(cmdNetJoin("no-such-host.invalid", "27213"), 0.0);
+}
+
+TEST(NetCommandsWithoutService, AnswerAsAFailedNetwork) {
+  netService = nullptr;
+  EXPECT_EQ(cmdNetHost("27214"), 0.0);
+  EXPECT_EQ(str(cmdNetCreatePlayer("x")), "-1");
+  EXPECT_EQ(cmdNetPlayerCount(), 0.0);
+  EXPECT_EQ(str(cmdNetPlayerName("1")), "NO_DATA");
+  EXPECT_EQ(str(cmdNetGetMessage("1")), "");
+  EXPECT_EQ(cmdNetRemovePlayer("1"), 1.0);
+}
+
+TEST_F(HostedService, SurvivesAFloodAndServesAClientAfterwards) {
+  ASSERT_EQ(cmdNetHost("27215"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  {
+    RawPeer flood(27215);
+    flood.send("C");
+    const std::string bad[] = {
+        "",                                                // empty data
+        "ZRKN",                                            // short
+        std::string(19, 'x'),                              // shorter than a header
+        recordBytes(kKindText, 4, -1, 7) + "tail",         // oversized
+        std::string(3000, 'Z'),                            // oversized, no magic
+        recordBytes(kKindText, 4, -1, 7).substr(0, 2067),  // one byte short
+        recordBytes(kKindText, 4, -1, 7, "ZRKM"),          // wrong magic
+        recordBytes(kKindText, -1, -1, 7),                 // negative length
+        recordBytes(kKindText, 2049, -1, 7),               // length past the payload
+        recordBytes(kKindText, INT32_MIN, 101, 7),         // very negative length
+        recordBytes(kKindPlayerId, 4, 0, 101),             // query as someone else
+        recordBytes(kKindJoinAccepted, 0, 555, 0),         // forged acceptance
+        recordBytes(kKindLeave, 0, 0, 555),                // leave of nobody
+        recordBytes(77, 2048, 0, INT32_MIN),               // unknown kind
+    };
+    for (int round = 0; round < 150; ++round) {
+      for (const std::string& datagram : bad) flood.sendData(datagram);
+      flood.send(std::string(1, static_cast<char>(round)) + "junk");  // untagged
+      if (round % 20 == 0) nlThreadSleep(5);
+    }
+    // Each flood record the receiver let through is still a record; joins from the flood are fine.
+    flood.sendData(recordBytes(kKindJoin, kPlayerRecordSize, 0, 0));
+    nlThreadSleep(50);
+  }
+  EXPECT_TRUE(service->workerRunning);
+
+  NetService client;
+  ASSERT_TRUE(client.join("127.0.0.1", 27215));
+  int32_t bert = client.createPlayer("bert");
+  EXPECT_GT(bert, 101);
+  ASSERT_TRUE(client.sendMessage(bert, 101, "after the flood"));
+  EXPECT_EQ(messageWithin("101"), "after the flood");
+  auto count = client.playerCount();
+  ASSERT_TRUE(count.has_value());
+  EXPECT_GE(*count, 2);
+  EXPECT_EQ(client.playerName(101).value_or("?"), "anna");
+}
+
+TEST_F(HostedService, NoConnectionSpeaksOrLeavesForAnothersPlayers) {
+  ASSERT_EQ(cmdNetHost("27216"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  NetService client, mallory;
+  ASSERT_TRUE(client.join("127.0.0.1", 27216));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_TRUE(mallory.join("127.0.0.1", 27216));
+  ASSERT_GT(bert, 101);
+  RawPeer rogue(27216);
+  rogue.send("C");
+  rogue.sendData(recordBytes(kKindJoin, kPlayerRecordSize, kServerId, 0));
+  NetRecord accepted;
+  std::string answer = rogue.receiveData();
+  ASSERT_TRUE(
+      decodeRecord(reinterpret_cast<const uint8_t*>(answer.data()), static_cast<int32_t>(answer.size()), accepted));
+  ASSERT_EQ(accepted.kind, kKindJoinAccepted);
+  int32_t rogueId = accepted.to;
+
+  struct Forgery {
+    const char* what;
+    std::string bytes;
+  };
+  const Forgery forgeries[] = {
+      {"text as anna to bert", recordBytes(kKindText, 6, bert, 101, "ZRKN", "forged")},
+      {"text as bert to anna", recordBytes(kKindText, 6, 101, bert, "ZRKN", "forged")},
+      {"text as the server to all", recordBytes(kKindText, 6, kEveryone, kServerId, "ZRKN", "forged")},
+      {"query as bert", recordBytes(kKindCount, 4, kServerId, bert)},
+      {"leave of anna", recordBytes(kKindLeave, 0, kServerId, 101)},
+      {"leave of bert", recordBytes(kKindLeave, 0, kServerId, bert)},
+  };
+  for (const Forgery& forgery : forgeries) rogue.sendData(forgery.bytes);
+  // The same from programs that speak the protocol: another client, and the host's own program.
+  ASSERT_TRUE(mallory.sendMessage(bert, 101, "forged"));
+  ASSERT_TRUE(mallory.sendMessage(101, bert, "forged"));
+  mallory.removePlayer(bert);
+  mallory.removePlayer(101);
+  ASSERT_EQ(cmdNetSendMessage(std::to_string(bert).c_str(), "101", "forged"), 1.0);
+  cmdNetRemovePlayer(std::to_string(bert).c_str());
+  nlThreadSleep(100);
+
+  // Nothing forged was delivered or answered; every player is still there.
+  {
+    nlMutexLock(&client.lock);
+    EXPECT_TRUE(client.lists.replies.empty());
+    nlMutexUnlock(&client.lock);
+  }
+  int32_t sender = 0;
+  EXPECT_FALSE(client.takeMessage(bert, sender).has_value());
+  EXPECT_EQ(str(cmdNetGetMessage("101")), "");
+  EXPECT_EQ(client.playerCount().value_or(-1), 3);
+
+  // Honest traffic goes on, the rogue's for its own player included.
+  rogue.sendData(recordBytes(kKindText, 7, 101, rogueId, "ZRKN", "rogue's"));
+  EXPECT_EQ(messageWithin("101"), "rogue's");
+  EXPECT_EQ(str(cmdNetLastSender()), std::to_string(rogueId));
+  ASSERT_TRUE(client.sendMessage(bert, 101, "honest"));
+  EXPECT_EQ(messageWithin("101"), "honest");
+  EXPECT_EQ(str(cmdNetLastSender()), std::to_string(bert));
+  ASSERT_EQ(cmdNetSendMessage("101", std::to_string(bert).c_str(), "reply"), 1.0);
+  std::optional<std::string> reply;
+  for (int i = 0; i < 1000 && !reply; ++i, nlThreadSleep(1)) reply = client.takeMessage(bert, sender);
+  EXPECT_EQ(reply.value_or("<none>"), "reply");
+  EXPECT_EQ(sender, 101);
+  client.removePlayer(bert);
+  rogue.sendData(recordBytes(kKindLeave, 0, kServerId, rogueId));
+  nlThreadSleep(100);
+  EXPECT_EQ(cmdNetPlayerCount(), 1.0);
+}
