@@ -46,15 +46,17 @@ void walkLine(int64_t a, int64_t b, int64_t da, int64_t db, int64_t stepA, int64
   if (stepA < 0 && a + originA >= extentA) first = a + originA - (extentA - 1);
   if (first > da) return;
   if (first > 0) {
-    // Minor steps taken so far: floor((2 db k - da - 1) / (2 da)) + 1 for k steps.
-    const __int128 numerator = static_cast<__int128>(2 * db) * first - da - 1;
-    __int128 quotient = numerator / (2 * da);
-    if (numerator % (2 * da) != 0 && numerator < 0) --quotient;
-    const int64_t minorSteps = static_cast<int64_t>(quotient + 1);
+    // Minor steps taken so far: floor((2 db k - da - 1) / (2 da)) + 1 for k steps. With
+    // db k = qm da + rm it is qm + 1, less one when 2 rm < da + 1; no intermediate needs more than
+    // 64 bits, so 32-bit targets (no 128-bit integers) compute the same.
+    const uint64_t product = static_cast<uint64_t>(db) * static_cast<uint64_t>(first);
+    const int64_t qm = static_cast<int64_t>(product / static_cast<uint64_t>(da));
+    const int64_t rm = static_cast<int64_t>(product % static_cast<uint64_t>(da));
+    const int64_t adjust = 2 * rm - da - 1 < 0 ? -1 : 0;
+    const int64_t minorSteps = qm + adjust + 1;
     a += stepA * first;
     b += stepB * minorSteps;
-    e = static_cast<int64_t>(static_cast<__int128>(2 * db) * (first + 1) - da -
-                             static_cast<__int128>(2 * da) * minorSteps);
+    e = 2 * (rm + db - da * (adjust + 1)) - da;
   }
   for (int64_t n = first; n <= da; ++n) {
     const int64_t x = aIsX ? a : b, y = aIsX ? b : a;
