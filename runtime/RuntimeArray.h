@@ -12,6 +12,9 @@
 #include <initializer_list>
 #include <new>
 #include <type_traits>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/Number.h"
 #include "runtime/RuntimeError.h"
@@ -86,17 +89,30 @@ class RuntimeArray {
   }
 
   // The element at (i, j, k, l) after the bounds checks; ends the program on a bad access.
-  Element& element(Number i, Number j = 0, Number k = 0, Number l = 0) {
-    // Fast path: every index already lies inside its dimension, so truncation is a plain cast.
-    // Anything else (NaN, out of range, undimensioned) takes the full conversion and checks.
-    if (inRange(i) && inRange(j) && inRange(k) && inRange(l)) {
-      const int32_t ii = static_cast<int32_t>(i), jj = static_cast<int32_t>(j), kk = static_cast<int32_t>(k),
-                    ll = static_cast<int32_t>(l);
-      if (ii < limit[0] && jj < limit[1] && kk < limit[2] && ll < limit[3]) return elements[position(ii, jj, kk, ll)];
-    }
+  //
+  // Fast path: every index truncates to an integer inside [0, limit), so the element exists.
+  // Anything else (NaN, out of range, an undimensioned array) takes the full conversion and checks
+  // of at(). The one- and two-index forms compare only the dimensions they are given: index 0 of
+  // any other dimension is inside whenever limit[0] is not 0 (see updateLimits).
+  Element& element(Number i) {
+    const uint64_t ii = truncatedIndex(i);
+    if (ii < limit[0]) return elements[ii];
+    return at(toInt32(i));
+  }
+  Element& element(Number i, Number j) {
+    const uint64_t ii = truncatedIndex(i), jj = truncatedIndex(j);
+    if (ii < limit[0] && jj < limit[1]) return elements[ii + jj * stride1];
+    return at(toInt32(i), toInt32(j));
+  }
+  Element& element(Number i, Number j, Number k, Number l = 0) {
+    const uint64_t ii = truncatedIndex(i), jj = truncatedIndex(j), kk = truncatedIndex(k), ll = truncatedIndex(l);
+    if (ii < limit[0] && jj < limit[1] && kk < limit[2] && ll < limit[3])
+      return elements[ii + jj * stride1 + kk * stride2 + ll * stride3];
     return at(toInt32(i), toInt32(j), toInt32(k), toInt32(l));
   }
-  Element& operator()(Number i, Number j = 0, Number k = 0, Number l = 0) { return element(i, j, k, l); }
+  Element& operator()(Number i) { return element(i); }
+  Element& operator()(Number i, Number j) { return element(i, j); }
+  Element& operator()(Number i, Number j, Number k, Number l = 0) { return element(i, j, k, l); }
 
   Element& at(int32_t i, int32_t j = 0, int32_t k = 0, int32_t l = 0) {
     if (size0 == 0) raiseRuntimeError(kNotDimensioned);
@@ -157,7 +173,16 @@ class RuntimeArray {
   static Number atLeastOne(Number x) { return x > 1.0 ? x : 1.0; }
 
   // True when index truncates to a non-negative int32 without saturating. False for NaN.
-  static bool inRange(Number index) { return index > -1.0 && index < 2147483648.0; }
+  // An index truncated toward zero, as an unsigned number: a negative index, NaN or one beyond
+  // int32 comes out at 2^31 or above, past every limit. On x86-64 the conversion instruction does
+  // this by itself (NaN and out-of-range values give INT64_MIN); elsewhere two comparisons do.
+  static uint64_t truncatedIndex(Number index) {
+#if defined(__x86_64__)
+    return static_cast<uint64_t>(_mm_cvttsd_si64(_mm_set_sd(index)));
+#else
+    return index > -1.0 && index < 2147483648.0 ? static_cast<uint64_t>(index) : uint64_t{1} << 63;
+#endif
+  }
 
   static bool outside(int32_t index, int32_t extent) { return extent != 0 ? index >= extent : index != 0; }
 
@@ -208,11 +233,12 @@ class RuntimeArray {
   }
 
   // The exclusive index limits of the fast path: the extent, 1 for an unused dimension (index 0
-  // only), 0 for a negative extent or an undimensioned array (no index at all).
+  // only), 0 for a negative extent or an undimensioned array (no index at all). limit[0] is 0
+  // whenever any access must fail, so a fast path that checks only the leading indices is sound.
   void updateLimits() {
     const int32_t sizes[4] = {size0, size1, size2, size3};
     for (int n = 0; n < 4; ++n) limit[n] = sizes[n] > 0 ? sizes[n] : sizes[n] == 0 && n > 0 ? 1 : 0;
-    if (elements == nullptr || size0 <= 0) limit[0] = 0;
+    if (elements == nullptr || size0 <= 0 || limit[1] == 0 || limit[2] == 0 || limit[3] == 0) limit[0] = 0;
   }
 
   void resetDescriptor() {
@@ -252,7 +278,7 @@ class RuntimeArray {
   int32_t dimensionCount = -1;
   int32_t capacity = 0;
   // Derived from the extents for the fast path of element(); see updateLimits.
-  int32_t limit[4] = {0, 0, 0, 0};
+  uint64_t limit[4] = {0, 0, 0, 0};
 };
 
 using NumberArray = RuntimeArray<Number>;

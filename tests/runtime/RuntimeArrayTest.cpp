@@ -118,7 +118,17 @@ TEST(RuntimeArray, IndicesAreTruncatedTowardZero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.i << ',' << c.j << ',' << c.k);
     EXPECT_EQ(a.element(c.i, c.j, c.k), c.value);
+    // The shorter forms have their own fast paths; where they name the same element they must agree.
+    const bool kIsZero = toInt32(c.k) == 0, jIsZero = toInt32(c.j) == 0;
+    if (kIsZero) {
+      EXPECT_EQ(a.element(c.i, c.j), c.value);
+    }
+    if (kIsZero && jIsZero) {
+      EXPECT_EQ(a.element(c.i), c.value);
+    }
   }
+  EXPECT_EQ(a.element(NAN), 0);
+  EXPECT_EQ(a.element(-0.99), 0);
 }
 
 TEST(RuntimeArray, ANaNExtentIsAnUnusedDimension) {
@@ -154,6 +164,9 @@ TEST(RuntimeArrayDeathTest, BadIndicesAreError9) {
   NumberArray negative;
   negative.dimension(4, -2);  // a negative extent admits no index at all
   EXPECT_RUNTIME_ERROR(negative.element(0, 0), 9);
+  EXPECT_RUNTIME_ERROR(negative.element(0), 9);  // even naming only the first dimension
+  EXPECT_RUNTIME_ERROR(a.element(2147483648.0), 9);
+  EXPECT_RUNTIME_ERROR(a.element(-1e300), 9);
 }
 
 TEST(RuntimeArrayDeathTest, UnrepresentableSizeIsError7) {
