@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "device/UpperMemory.h"
@@ -31,6 +32,82 @@ struct Segment {
   int32_t length;
 };
 std::vector<Segment> segments;
+
+// How a stretched or rotated sprite's pixels reach the frame.
+enum class Store { kBlend, kKeyed, kPlain };
+
+// Copies a short span (a stretched card's row is 44 pixels) inline in 16-byte pieces, the last
+// piece ending at the span's end, which beats a library call at these lengths.
+inline void copyShortSpan(uint16_t* d, const uint16_t* s, int32_t count) {
+  if (count < 8) {
+    for (int32_t j = 0; j < count; ++j) d[j] = s[j];
+    return;
+  }
+  auto* to = reinterpret_cast<unsigned char*>(d);
+  const auto* from = reinterpret_cast<const unsigned char*>(s);
+  const size_t bytes = static_cast<size_t>(count) * 2;
+  for (size_t offset = 0; offset + 16 < bytes; offset += 16) std::memcpy(to + offset, from + offset, 16);
+  std::memcpy(to + bytes - 16, from + bytes - 16, 16);
+}
+
+template <Store kStore>
+void storeSpan(uint16_t* d, const uint16_t* s, int32_t count, int32_t blend, uint16_t key) {
+  if constexpr (kStore == Store::kPlain) {
+    if (count <= 128)
+      copyShortSpan(d, s, count);
+    else
+      copySpan(d, s, count);
+  } else if constexpr (kStore == Store::kKeyed) {
+    copySpanKeyed(d, s, count, key);
+  } else {
+    blendSpanKeyed(d, s, count, blend, key);
+  }
+}
+
+// One stretch's rows, with everything the row loop needs read out of the shared state first.
+struct StretchRows {
+  const uint16_t* pixels;
+  int64_t width;
+  int64_t height;
+  int64_t stepY;
+  int64_t firstRow;  // the visible destination rows, relative to the top: firstRow ... endRow - 1
+  int64_t endRow;
+  uint16_t* destination;     // the first visible pixel of the first visible row
+  int64_t pitch;
+  int32_t count;             // visible pixels per row
+  const int32_t* columns;    // source column of each visible pixel
+  const Segment* runs;       // runs of consecutive source columns, or null to sample pixel by pixel
+  const Segment* runsEnd;
+  uint16_t* gathered;        // scratch row of count pixels
+  int32_t blend;
+  uint16_t key;
+};
+
+template <Store kStore>
+void storeStretchedRows(const StretchRows& job) {
+  uint16_t* d = job.destination;
+  int64_t lastSourceRow = -1;
+  for (int64_t i = job.firstRow; i < job.endRow; ++i, d += job.pitch) {
+    const int64_t sourceRow = (job.stepY * (i * job.height)) >> 16;
+    if (kStore == Store::kPlain && sourceRow == lastSourceRow) {
+      // An opaque row sampled again is the row above.
+      storeSpan<Store::kPlain>(d, d - job.pitch, job.count, job.blend, job.key);
+      continue;
+    }
+    const uint16_t* s = job.pixels + sourceRow * job.width;
+    if (job.runs != nullptr) {
+      for (const Segment* run = job.runs; run != job.runsEnd; ++run)
+        storeSpan<kStore>(d + run->destination, s + run->source, run->length, job.blend, job.key);
+    } else if constexpr (kStore == Store::kPlain) {
+      for (int32_t j = 0; j < job.count; ++j) d[j] = s[job.columns[j]];
+    } else {
+      if (sourceRow != lastSourceRow)
+        for (int32_t j = 0; j < job.count; ++j) job.gathered[j] = s[job.columns[j]];
+      storeSpan<kStore>(d, job.gathered, job.count, job.blend, job.key);
+    }
+    lastSourceRow = sourceRow;
+  }
+}
 
 uint16_t* backPixel(int64_t x, int64_t y) {
   return screen.backPixels + static_cast<ptrdiff_t>(y) * screen.screenWidth + static_cast<ptrdiff_t>(x);
@@ -119,64 +196,41 @@ void stretchSprite(const Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int
     columnTable.resize(static_cast<size_t>(vw));
     rowScratch.resize(static_cast<size_t>(vw));
     for (int64_t j = 0; j < vw; ++j) columnTable[j] = static_cast<int32_t>((stepX * ((cx0 + j) * w)) >> 16);
-  }
-  const int32_t* columns = columnTable.data();
-  const int32_t n = static_cast<int32_t>(vw);
-  const int32_t b = screen.blendValue;
-  const uint16_t key = sprite.keyColour;
-  enum class Store { kBlend, kKeyed, kPlain };
-  const Store store = b != 0 ? Store::kBlend : sprite.hasTransparency ? Store::kKeyed : Store::kPlain;
-  const auto storeSpan = [store, b, key](uint16_t* d, const uint16_t* source, int32_t count) {
-    if (store == Store::kPlain) {
-      if (count == 1)
-        *d = *source;
-      else
-        copySpan(d, source, count);
-    } else if (store == Store::kKeyed) {
-      copySpanKeyed(d, source, count, key);
-    } else {
-      blendSpanKeyed(d, source, count, b, key);
-    }
-  };
-
-  // Where the sampled columns run on one by one over long stretches (sizes near the sprite's own),
-  // whole runs are stored straight from the source row instead of pixel by pixel.
-  if (!sameTable) {
+    // Where the sampled columns run on one by one over long stretches (sizes near the sprite's
+    // own), whole runs are stored straight from the source row instead of pixel by pixel.
     segments.clear();
-    for (int32_t j = 0; j < n; ++j) {
-      if (j > 0 && columns[j] == columns[j - 1] + 1)
+    for (int64_t j = 0; j < vw; ++j) {
+      if (j > 0 && columnTable[j] == columnTable[j - 1] + 1)
         ++segments.back().length;
       else
-        segments.push_back({j, columns[j], 1});
+        segments.push_back({static_cast<int32_t>(j), columnTable[j], 1});
     }
     tableWidth = w, tableStep = stepX, tableStart = cx0, tableCount = vw;
   }
-  const bool byRuns = segments.size() * 8 <= static_cast<size_t>(n);
 
-  uint16_t* gathered = rowScratch.data();
-  int64_t lastSourceRow = -1;
-  const uint16_t* previousRow = nullptr;
-  for (int64_t i = cy0; i < cy1; ++i) {
-    const int64_t sourceRow = (stepY * (i * h)) >> 16;
-    const uint16_t* s = sprite.pixels + sourceRow * w;
-    uint16_t* d = backPixel(left + cx0 + screen.clipX, top + i + screen.clipY);
-    if (byRuns) {
-      for (const Segment& segment : segments) storeSpan(d + segment.destination, s + segment.source, segment.length);
-    } else if (b == 0 && !sprite.hasTransparency) {
-      // Opaque: sample into the frame itself, and repeat the row above when the source row repeats.
-      if (sourceRow == lastSourceRow) {
-        copySpan(d, previousRow, n);
-      } else {
-        for (int32_t j = 0; j < n; ++j) d[j] = s[columns[j]];
-      }
-      previousRow = d;
-    } else {
-      if (sourceRow != lastSourceRow)
-        for (int32_t j = 0; j < n; ++j) gathered[j] = s[columns[j]];
-      storeSpan(d, gathered, n);
-    }
-    lastSourceRow = sourceRow;
-  }
+  const StretchRows rows{
+      .pixels = sprite.pixels,
+      .width = w,
+      .height = h,
+      .stepY = stepY,
+      .firstRow = cy0,
+      .endRow = cy1,
+      .destination = backPixel(left + cx0 + screen.clipX, top + cy0 + screen.clipY),
+      .pitch = screen.screenWidth,
+      .count = static_cast<int32_t>(vw),
+      .columns = columnTable.data(),
+      .runs = segments.size() * 8 <= static_cast<size_t>(vw) ? segments.data() : nullptr,
+      .runsEnd = segments.data() + segments.size(),
+      .gathered = rowScratch.data(),
+      .blend = screen.blendValue,
+      .key = sprite.keyColour,
+  };
+  if (screen.blendValue != 0)
+    storeStretchedRows<Store::kBlend>(rows);
+  else if (sprite.hasTransparency)
+    storeStretchedRows<Store::kKeyed>(rows);
+  else
+    storeStretchedRows<Store::kPlain>(rows);
 }
 
 void rotateSprite(const Sprite& source, float angle, Sprite& destination) {

@@ -138,6 +138,48 @@ TEST_F(SpriteDrawingTest, StretchClipsLikePlacement) {
   EXPECT_TRUE(std::equal(stretched.begin(), stretched.end(), screen.backPixels));
 }
 
+// The stretch's shortcuts (runs of consecutive columns, repeated rows, gathered rows) against the
+// sampling formula applied pixel by pixel, for opaque, keyed and blended sprites, scaled up, down
+// and not at all, clipped on every side.
+TEST_F(SpriteDrawingTest, StretchEqualsThePerPixelSampling) {
+  const auto background = [](int32_t x, int32_t y) { return static_cast<uint16_t>(0x1234 + 7 * x + 131 * y); };
+  const auto keyedPixel = [](int32_t x, int32_t y) { return (x + 2 * y) % 5 == 0 ? kSpriteKeyColour : coded(x, y); };
+  const struct {
+    int32_t x1, y1, x2, y2;
+  } rectangles[] = {{100, 60, 144, 104}, {100, 60, 188, 148}, {10, 10, 30, 25},
+                    {-7, -5, 37, 39},    {300, 220, 344, 264}, {5, 5, 6, 200}};
+  for (const bool keyed : {false, true})
+    for (const int32_t blend : {0, -128, 100})
+      for (const auto& r : rectangles) {
+        SCOPED_TRACE(testing::Message() << "keyed " << keyed << " blend " << blend << " rectangle " << r.x1 << ','
+                                        << r.y1 << ' ' << r.x2 << ',' << r.y2);
+        Sprite& s = keyed ? makeSprite(1, 44, 44, keyedPixel) : makeSprite(1, 44, 44, coded);
+        for (int32_t y = 0; y < 240; ++y)
+          for (int32_t x = 0; x < 320; ++x) setPixelAt(x, y, background(x, y));
+        setBlendValue(blend);
+        stretchSprite(s, r.x1, r.y1, r.x2, r.y2);
+        setBlendValue(0);
+
+        const int64_t dw = r.x2 - r.x1, dh = r.y2 - r.y1;
+        const int64_t stepX = 65536 / dw, stepY = 65536 / dh;
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < 240; ++y)
+          for (int32_t x = 0; x < 320; ++x) {
+            uint16_t expected = background(x, y);
+            if (x >= r.x1 && x < r.x2 && y >= r.y1 && y < r.y2) {
+              const int64_t column = (stepX * ((x - r.x1) * 44)) >> 16, row = (stepY * ((y - r.y1) * 44)) >> 16;
+              const uint16_t source = s.pixels[row * 44 + column];
+              if (blend != 0)
+                blendSpanKeyed(&expected, &source, 1, blend, kSpriteKeyColour);
+              else if (!keyed || source != kSpriteKeyColour)
+                expected = source;
+            }
+            wrong += pixelAt(x, y) != expected;
+          }
+        EXPECT_EQ(wrong, 0);
+      }
+}
+
 TEST_F(SpriteDrawingTest, RotationByZeroDrawsWhereAPlainDrawDoes) {
   Sprite& s = makeSprite(1, 100, 50, [](int32_t x, int32_t y) { return static_cast<uint16_t>(1 + x + 100 * y); });
   Sprite rotated;
