@@ -3,6 +3,7 @@
 #include "gfx2d/PixelSpans.h"
 
 #include <cstring>
+#include <cwchar>
 
 void copySpanKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint16_t key) {
   for (int32_t i = 0; i < n; ++i) {
@@ -17,7 +18,46 @@ void fillSpan(uint16_t* d, int32_t n, uint16_t colour) {
     std::memset(d, colour & 0xFF, static_cast<size_t>(n) * 2);
     return;
   }
-  for (int32_t i = 0; i < n; ++i) d[i] = colour;
+  if (n < 8) {
+    for (int32_t i = 0; i < n; ++i) d[i] = colour;
+    return;
+  }
+  // Pairs of pixels as 32-bit words through the C library's wide fill, which uses the widest
+  // stores the processor has: one pixel first if the span starts between words, one last if an
+  // odd pixel remains.
+  if (reinterpret_cast<uintptr_t>(d) % 4 != 0) {
+    *d++ = colour;
+    --n;
+  }
+  const uint32_t pair = static_cast<uint32_t>(colour) * 0x10001u;
+  std::wmemset(reinterpret_cast<wchar_t*>(d), static_cast<wchar_t>(pair), static_cast<size_t>(n / 2));
+  if (n % 2 != 0) d[n - 1] = colour;
+}
+
+void fillRectangle(uint16_t* d, ptrdiff_t pitch, int32_t w, int32_t h, uint16_t colour) {
+  if (w <= 0 || h <= 0) return;
+  if (!kWideUnalignedAccess || w < 8 || w > 256) {
+    for (int32_t row = 0; row < h; ++row, d += pitch) fillSpan(d, w, colour);
+    return;
+  }
+  // Rows of a sprite's or a panel's width: 16-byte stores of eight pixels written out here, the
+  // last one ending at the row's end (it may overlap the one before; both hold the same pixels).
+  // At these widths a library call per row costs as much as the stores.
+  uint16_t eight[8];
+  for (uint16_t& pixel : eight) pixel = colour;
+  const size_t bytes = static_cast<size_t>(w) * 2;
+  for (int32_t row = 0; row < h; ++row, d += pitch) {
+    auto* to = reinterpret_cast<unsigned char*>(d);
+    size_t offset = 0;
+    for (; offset + 64 <= bytes; offset += 64) {
+      std::memcpy(to + offset, eight, 16);
+      std::memcpy(to + offset + 16, eight, 16);
+      std::memcpy(to + offset + 32, eight, 16);
+      std::memcpy(to + offset + 48, eight, 16);
+    }
+    for (; offset + 16 < bytes; offset += 16) std::memcpy(to + offset, eight, 16);
+    std::memcpy(to + bytes - 16, eight, 16);
+  }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // are written once in a form the compiler vectorises. Owns no state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -34,10 +35,42 @@ inline uint16_t addPixel(uint16_t d, uint16_t s, int32_t b) {
 inline void copySpan(uint16_t* d, const uint16_t* s, int32_t n) {
   if (n > 0) std::memcpy(d, s, static_cast<size_t>(n) * 2);
 }
+// True where a 16-byte load or store at any address is one instruction; the short-span loops below
+// are written for such processors and leave the others to the C library.
+#if defined(__SSE2__) || defined(__ARM_NEON)
+inline constexpr bool kWideUnalignedAccess = true;
+#else
+inline constexpr bool kWideUnalignedAccess = false;
+#endif
+
+// copySpan for short spans (a stretched card's row is 44 pixels): 16-byte pieces written out here,
+// the last one ending at the span's end, which beats a library call at these lengths.
+inline void copyShortSpan(uint16_t* d, const uint16_t* s, int32_t n) {
+  if (!kWideUnalignedAccess || n > 128) {
+    copySpan(d, s, n);
+    return;
+  }
+  if (n < 8) {
+    for (int32_t i = 0; i < n; ++i) d[i] = s[i];
+    return;
+  }
+  auto* to = reinterpret_cast<unsigned char*>(d);
+  const auto* from = reinterpret_cast<const unsigned char*>(s);
+  const size_t bytes = static_cast<size_t>(n) * 2;
+  size_t offset = 0;
+  for (; offset + 32 < bytes; offset += 32) {
+    std::memcpy(to + offset, from + offset, 16);
+    std::memcpy(to + offset + 16, from + offset + 16, 16);
+  }
+  if (offset + 16 < bytes) std::memcpy(to + offset, from + offset, 16);
+  std::memcpy(to + bytes - 16, from + bytes - 16, 16);
+}
 // d[i] = s[i] where s[i] != key.
 void copySpanKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key);
 // d[i] = colour for n pixels.
 void fillSpan(uint16_t* d, int32_t n, uint16_t colour);
+// fillSpan on h rows of w pixels, pitch pixels apart.
+void fillRectangle(uint16_t* d, ptrdiff_t pitch, int32_t w, int32_t h, uint16_t colour);
 // Blended store of s[i] into d[i] by blend value b (not 0), skipping s[i] == key.
 void blendSpanKeyed(uint16_t* d, const uint16_t* s, int32_t n, int32_t b, uint16_t key);
 // Blended store of one colour into n pixels by blend value b (not 0).

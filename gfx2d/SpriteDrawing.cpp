@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 #include "device/UpperMemory.h"
@@ -36,27 +35,10 @@ std::vector<Segment> segments;
 // How a stretched or rotated sprite's pixels reach the frame.
 enum class Store { kBlend, kKeyed, kPlain };
 
-// Copies a short span (a stretched card's row is 44 pixels) inline in 16-byte pieces, the last
-// piece ending at the span's end, which beats a library call at these lengths.
-inline void copyShortSpan(uint16_t* d, const uint16_t* s, int32_t count) {
-  if (count < 8) {
-    for (int32_t j = 0; j < count; ++j) d[j] = s[j];
-    return;
-  }
-  auto* to = reinterpret_cast<unsigned char*>(d);
-  const auto* from = reinterpret_cast<const unsigned char*>(s);
-  const size_t bytes = static_cast<size_t>(count) * 2;
-  for (size_t offset = 0; offset + 16 < bytes; offset += 16) std::memcpy(to + offset, from + offset, 16);
-  std::memcpy(to + bytes - 16, from + bytes - 16, 16);
-}
-
 template <Store kStore>
 void storeSpan(uint16_t* d, const uint16_t* s, int32_t count, int32_t blend, uint16_t key) {
   if constexpr (kStore == Store::kPlain) {
-    if (count <= 128)
-      copyShortSpan(d, s, count);
-    else
-      copySpan(d, s, count);
+    copyShortSpan(d, s, count);
   } else if constexpr (kStore == Store::kKeyed) {
     copySpanKeyed(d, s, count, key);
   } else {
@@ -89,8 +71,9 @@ void storeStretchedRows(const StretchRows& job) {
   int64_t lastSourceRow = -1;
   for (int64_t i = job.firstRow; i < job.endRow; ++i, d += job.pitch) {
     const int64_t sourceRow = (job.stepY * (i * job.height)) >> 16;
-    if (kStore == Store::kPlain && sourceRow == lastSourceRow) {
-      // An opaque row sampled again is the row above.
+    if (kStore == Store::kPlain && job.runs == nullptr && sourceRow == lastSourceRow) {
+      // An opaque row sampled pixel by pixel again is the row above. (Rows stored by runs are
+      // stored again: reading back a row just written at another alignment stalls on the stores.)
       storeSpan<Store::kPlain>(d, d - job.pitch, job.count, job.blend, job.key);
       continue;
     }

@@ -116,8 +116,5 @@ void blitFill(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
     fillSpan(backRow(0, y), w * h, colour);
     return;
   }
-  // One row filled, the others copied from it: a wide copy beats a 16-bit fill loop.
-  uint16_t* first = backRow(x, y);
-  fillSpan(first, w, colour);
-  for (int32_t row = 1; row < h; ++row) copySpan(backRow(x, y + row), first, w);
+  fillRectangle(backRow(x, y), screen.screenWidth, w, h, colour);
 }

@@ -355,6 +355,28 @@ namespace {
 
 // The span loops use a 16-bit rewrite of the blend arithmetic; it must equal the plain formulas for
 // every blend value.
+// The fills choose among byte fills, word fills and inline 16-byte stores by colour, width and
+// where the span starts; every choice must write exactly the span.
+TEST(FillSpans, WriteExactlyTheSpanAtEveryStartAndWidth) {
+  constexpr int32_t kPitch = 340, kRows = 3;
+  std::vector<uint16_t> area(kPitch * (kRows + 2));
+  for (const uint16_t colour : {uint16_t{0x1234}, uint16_t{0x5A5A}, uint16_t{0x0000}})
+    for (int32_t start = 0; start < 4; ++start)
+      for (int32_t width = 0; width <= 300; width += width < 20 ? 1 : 37) {
+        std::fill(area.begin(), area.end(), 0xBEEF);
+        uint16_t* first = area.data() + kPitch + start;
+        fillRectangle(first, kPitch, width, kRows, colour);
+        fillSpan(first + kRows * kPitch, width, colour);  // one more row, through the single-span fill
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < static_cast<int32_t>(area.size()); ++i) {
+          const int32_t row = i / kPitch - 1, column = i % kPitch - start;
+          const bool inside = row >= 0 && row <= kRows && column >= 0 && column < width;
+          wrong += area[i] != (inside ? colour : 0xBEEF);
+        }
+        EXPECT_EQ(wrong, 0) << "colour " << colour << " start " << start << " width " << width;
+      }
+}
+
 TEST(BlendSpans, EqualThePixelFormulasForEveryBlendValue) {
   uint32_t seed = 12345;
   auto next = [&] {
