@@ -1,6 +1,9 @@
 // The process-wide Screen and the three pixel stores. See Screen.h.
 #include "gfx2d/Screen.h"
 
+#include <cstdio>
+
+#include "device/UpperMemory.h"
 #include "gfx2d/PixelSpans.h"
 
 Screen screen = {.writePixel = writePixelPlain};
@@ -13,6 +16,22 @@ void writePixelMix(uint16_t* destination, uint16_t colour) {
 
 void writePixelAdd(uint16_t* destination, uint16_t colour) {
   *destination = addPixel(*destination, colour, screen.blendValue);
+}
+
+bool setScreenGeometry(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height * 2 > kFrameBufferBytes) {
+    std::printf("The display supports up to 320 x 240 pixels, not %d x %d\n", width, height);
+    std::fflush(stdout);
+    return false;
+  }
+  screen.screenWidth = width;
+  screen.screenHeight = height;
+  screen.clipX = 0;
+  screen.clipY = 0;
+  screen.clipWidth = width;
+  screen.clipHeight = height;
+  screen.pixelCount = width * height;
+  return true;
 }
 
 void setBlendValue(int32_t v) {

@@ -42,6 +42,10 @@ constexpr uint32_t fromRgb565(uint16_t p) {
   return ((v << 5) & 0xFC00) | ((v >> 11) << 3) | ((v << 19) & 0xF80000);
 }
 
+// Sets the Screen to width x height pixels with a full-screen clip, after checking that the size
+// fits the fixed frame buffers (320 x 240 pixels); false, after a line saying why, when it does not.
+bool setScreenGeometry(int32_t width, int32_t height);
+
 // The three pixel stores. Mix and add read the blend value from the Screen.
 void writePixelPlain(uint16_t* destination, uint16_t colour);
 void writePixelMix(uint16_t* destination, uint16_t colour);

@@ -4,7 +4,6 @@
 // Keys: w a s d move the goal, W A S D move it five cells, + and - change the heuristic weight by
 // 0.1, r puts the goal back, q quits; end of input quits too. On a terminal each key acts at once
 // (raw mode); piped input works the same, so a session can be scripted.
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,27 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "examples/common/RawTerminal.h"
 #include "pathfind/PathfindCommands.h"
 
 namespace {
-
-// Puts a terminal into single-key mode for the lifetime of the object.
-class RawTerminal {
- public:
-  RawTerminal() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-  }
-  ~RawTerminal() {
-    if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  }
-
- private:
-  termios saved{};
-  bool active = false;
-};
 
 // '#' is a wall; a digit is the cost of stepping onto the cell.
 // clang-format off

@@ -9,7 +9,6 @@
 // Set SDL_AUDIODRIVER=disk (and SDL_DISKAUDIOFILE) to write the mixed output to a file instead.
 #include <SDL.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "examples/common/RawTerminal.h"
 #include "runtime/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/SoundCommands.h"
@@ -25,24 +25,6 @@
 #include "tools/soundgen/DemoSounds.h"
 
 namespace {
-
-// Puts a terminal into single-key mode for the lifetime of the object.
-class RawTerminal {
- public:
-  RawTerminal() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-  }
-  ~RawTerminal() {
-    if (active) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  }
-
- private:
-  termios saved{};
-  bool active = false;
-};
 
 std::string makeSoundDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "sound-demo-XXXXXX").string();

@@ -62,11 +62,7 @@ void* mapOrEnd(uint32_t physical, uint32_t size, const char* what) {
 
 bool startDisplay(int32_t width, int32_t height) {
   // The Blitter paths address fixed 320 x 240 frames.
-  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height * 2 > kFrameBufferBytes) {
-    std::printf("The display supports up to 320 x 240 pixels, not %d x %d\n", width, height);
-    std::fflush(stdout);
-    return false;
-  }
+  if (!setScreenGeometry(width, height)) return false;
   initUpperMemory();
   if (screen.deviceFd != 0) {
     ::close(screen.deviceFd);
@@ -75,13 +71,6 @@ bool startDisplay(int32_t width, int32_t height) {
   // A restart keeps the upper-memory mapping: closing it here would drop the block table's
   // allocations (every loaded sprite) on the next UpperMalloc.
   screen.backPixels = nullptr;
-  screen.screenWidth = width;
-  screen.screenHeight = height;
-  screen.clipX = 0;
-  screen.clipY = 0;
-  screen.clipWidth = width;
-  screen.clipHeight = height;
-  screen.pixelCount = width * height;
   screen.frontPixels = nullptr;
 
   static bool exitHandlerRegistered = false;

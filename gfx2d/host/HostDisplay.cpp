@@ -4,7 +4,6 @@
 // mapping; sources given as physical addresses are resolved the same way. Presenting copies the
 // BackBuffer to the FrontBuffer and hands that to the installed presenter.
 #include <cstddef>
-#include <cstdio>
 
 #include "device/UpperMemory.h"
 #include "gfx2d/DisplayDevice.h"
@@ -45,19 +44,8 @@ Presenter* currentPresenter() { return installedPresenter; }
 
 bool startDisplay(int32_t width, int32_t height) {
   // The frame buffers have fixed places of 320 x 240 pixels in upper memory.
-  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height * 2 > kFrameBufferBytes) {
-    std::printf("The display supports up to 320 x 240 pixels, not %d x %d\n", width, height);
-    std::fflush(stdout);
-    return false;
-  }
+  if (!setScreenGeometry(width, height)) return false;
   initUpperMemory();
-  screen.screenWidth = width;
-  screen.screenHeight = height;
-  screen.clipX = 0;
-  screen.clipY = 0;
-  screen.clipWidth = width;
-  screen.clipHeight = height;
-  screen.pixelCount = width * height;
   screen.frontPixels = static_cast<uint16_t*>(fromPhysical(kFrontBufferPhysical));
   screen.backPixels = static_cast<uint16_t*>(fromPhysical(kBackBufferPhysical));
   if (installedPresenter != nullptr && !installedPresenter->open(width, height)) {

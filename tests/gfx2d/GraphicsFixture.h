@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/UpperMemory.h"
+#include "support/TestTempPath.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Screen.h"
 #include "runtime/Clock.h"
@@ -53,8 +54,8 @@ class GraphicsFixture : public ::testing::Test {
     return s;
   }
 
-  // A file in the test's temporary folder.
-  static std::string tempPath(const std::string& name) { return ::testing::TempDir() + name; }
+  // A scratch file of the running test's own.
+  static std::string tempPath(const std::string& name) { return testTempPath(name); }
 
   VirtualClock clock{100};
 };

@@ -4,10 +4,11 @@
 #include "PictureFiles.h"
 #include "gfx2d/ImageLoader.h"
 #include "gfx2d/Screen.h"
+#include "support/TestTempPath.h"
 
 namespace {
 
-std::string temp(const std::string& name) { return ::testing::TempDir() + name; }
+std::string temp(const std::string& name) { return testTempPath(name); }
 
 // A 24-bit BMP of w x h whose pixel (x, y) (top-down) has R = x, G = y, B = 7.
 std::vector<uint8_t> gradient24(int32_t w, int32_t h, bool topDown = false) {
