@@ -16,7 +16,9 @@ set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 # 64-bit file offsets and inode numbers: 32-bit stat and readdir fail on large inode numbers.
 set(console_arch_flags "-march=armv4t -mtune=arm920t -marm -mfloat-abi=soft -D_FILE_OFFSET_BITS=64")
 set(CMAKE_C_FLAGS_INIT "${console_arch_flags}")
-set(CMAKE_CXX_FLAGS_INIT "${console_arch_flags}")
+# -Wno-psabi: GCC notes, for every vector iterator passed by value, that ARM argument passing
+# changed in GCC 7.1; all of this build comes from one compiler, so the note never applies.
+set(CMAKE_CXX_FLAGS_INIT "${console_arch_flags} -Wno-psabi")
 
 get_filename_component(console_source_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(CONSOLE_LIBRARY_ROOT "${console_source_root}/.console-sysroot" CACHE PATH
