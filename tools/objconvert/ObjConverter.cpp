@@ -22,7 +22,8 @@ struct Corner {
 // A 1-based (or negative, relative) OBJ index to a 0-based one; -1 when it is outside the list.
 int resolveIndex(long index, size_t count) {
   if (index > 0 && static_cast<size_t>(index) <= count) return static_cast<int>(index - 1);
-  if (index < 0 && static_cast<size_t>(-index) <= count) return static_cast<int>(count + index);
+  // -(index + 1) < count is -index <= count without negating the most negative long.
+  if (index < 0 && static_cast<size_t>(-(index + 1)) < count) return static_cast<int>(static_cast<long>(count) + index);
   return -1;
 }
 
