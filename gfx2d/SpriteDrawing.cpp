@@ -54,13 +54,13 @@ struct StretchRows {
   int64_t stepY;
   int64_t firstRow;  // the visible destination rows, relative to the top: firstRow ... endRow - 1
   int64_t endRow;
-  uint16_t* destination;     // the first visible pixel of the first visible row
+  uint16_t* destination;  // the first visible pixel of the first visible row
   int64_t pitch;
-  int32_t count;             // visible pixels per row
-  const int32_t* columns;    // source column of each visible pixel
-  const Segment* runs;       // runs of consecutive source columns, or null to sample pixel by pixel
+  int32_t count;           // visible pixels per row
+  const int32_t* columns;  // source column of each visible pixel
+  const Segment* runs;     // runs of consecutive source columns, or null to sample pixel by pixel
   const Segment* runsEnd;
-  uint16_t* gathered;        // scratch row of count pixels
+  uint16_t* gathered;  // scratch row of count pixels
   int32_t blend;
   uint16_t key;
 };

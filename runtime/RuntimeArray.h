@@ -172,7 +172,6 @@ class RuntimeArray {
   // max(x, 1) where a NaN extent, which converts to an unused dimension, also counts as 1.
   static Number atLeastOne(Number x) { return x > 1.0 ? x : 1.0; }
 
-  // True when index truncates to a non-negative int32 without saturating. False for NaN.
   // An index truncated toward zero, as an unsigned number: a negative index, NaN or one beyond
   // int32 comes out at 2^31 or above, past every limit. On x86-64 the conversion instruction does
   // this by itself (NaN and out-of-range values give INT64_MIN); elsewhere two comparisons do.

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "device/UpperMemory.h"
-#include "support/TestTempPath.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Screen.h"
 #include "runtime/Clock.h"
 #include "runtime/Services.h"
+#include "support/TestTempPath.h"
 
 class GraphicsFixture : public ::testing::Test {
  protected:

@@ -146,7 +146,7 @@ TEST_F(SpriteDrawingTest, StretchEqualsThePerPixelSampling) {
   const auto keyedPixel = [](int32_t x, int32_t y) { return (x + 2 * y) % 5 == 0 ? kSpriteKeyColour : coded(x, y); };
   const struct {
     int32_t x1, y1, x2, y2;
-  } rectangles[] = {{100, 60, 144, 104}, {100, 60, 188, 148}, {10, 10, 30, 25},
+  } rectangles[] = {{100, 60, 144, 104}, {100, 60, 188, 148},  {10, 10, 30, 25},
                     {-7, -5, 37, 39},    {300, 220, 344, 264}, {5, 5, 6, 200}};
   for (const bool keyed : {false, true})
     for (const int32_t blend : {0, -128, 100})

@@ -34,11 +34,11 @@ TEST(ObjConverter, FacesWithoutNormalsGetTheirCounterClockwiseFaceNormal) {
 
 TEST(ObjConverter, BadModelsAreRefusedWithAReason) {
   const char* cases[] = {
-      "v 0 0 0\nv 1 0 0\nf 1 2 3\n",             // index beyond the list
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n",      // two corners
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/9 2 3\n",  // texture index beyond the list
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n",    // OBJ indices start at 1
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 1 2\n",   // counting back past the first
+      "v 0 0 0\nv 1 0 0\nf 1 2 3\n",                              // index beyond the list
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n",                       // two corners
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/9 2 3\n",                   // texture index beyond the list
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n",                     // OBJ indices start at 1
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 1 2\n",                    // counting back past the first
       "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -9223372036854775808 1 2\n",  // the most negative index
       "v 0 0 0\nv 1 0 0\nv 0 1 0\nf a b c\n",
       "v 0 0 0\n",  // no face
