@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "gfx2d/FontCommands.h"
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0) headless = true;
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
-    if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shotPath = argv[++i];
+    // Start-up changes to the program's folder: name the shot from where we were started.
+    if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shotPath = std::filesystem::absolute(argv[++i]).string();
   }
   char folder[] = "/tmp/gfx2d-demo-XXXXXX";
   scenePath = std::string(mkdtemp(folder) != nullptr ? folder : "/tmp") + "/scene.bmp";

@@ -1,19 +1,41 @@
-// pathfind-demo: the path command on a small map in the terminal. The goal is a cursor moved with
-// keys read from standard input; after every key the map is drawn again with the route.
+// pathfind-demo: the path command on a small map with walls and costs, the route drawn after every
+// move of the goal.
 //
-// Keys: w a s d move the goal, W A S D move it five cells, + and - change the heuristic weight by
-// 0.1, r puts the goal back, q quits; end of input quits too. On a terminal each key acts at once
-// (raw mode); piped input works the same, so a session can be scripted.
+//   pathfind-demo                        in the terminal
+//   pathfind-demo --window               in a window, played with the console's buttons
+//   pathfind-demo --headless --shot FILE the window's first frame saved as a BMP, without a display
+//
+// Terminal keys: w a s d move the goal, W A S D move it five cells, + and - change the heuristic
+// weight by 0.1, r puts the goal back, q quits; end of input quits too. On a terminal each key acts
+// at once (raw mode); piped input works the same, so a session can be scripted.
+//
+// Window buttons (keys in brackets): the pad (arrows) moves the goal, with L (left Shift) held five
+// cells; B (X) and A (Z) raise and lower the weight; START (Enter) puts the goal back; SELECT (Tab or
+// Escape) quits. F11 switches to full screen, F12 saves a screenshot.
+#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "device/GpioSource.h"
+#include "device/InputCommands.h"
+#include "device/host/SdlGpioSource.h"
 #include "examples/common/RawTerminal.h"
+#include "gfx2d/FontCommands.h"
+#include "gfx2d/PrimitiveCommands.h"
+#include "gfx2d/RendererCommands.h"
+#include "gfx2d/host/HeadlessPresenter.h"
+#include "gfx2d/host/SdlWindowPresenter.h"
 #include "pathfind/PathfindCommands.h"
+#include "runtime/EngineMain.h"
+#include "runtime/FrameCommands.h"
 
 namespace {
 
@@ -73,9 +95,32 @@ struct Demo {
     goalY = std::min(std::max(goalY + dy, 0), height - 1);
   }
 
-  void draw() {
+  // The route to the current goal: path rows [x, y] from the start, and its cost on the map.
+  struct Route {
     NumberArray path;
-    const int length = static_cast<int>(cmdFindPath(map, path, weight, startX, startY, goalX, goalY));
+    int length = 0;
+    double cost = 0;
+  };
+
+  Route findRoute() {
+    Route route;
+    route.length = static_cast<int>(cmdFindPath(map, route.path, weight, startX, startY, goalX, goalY));
+    for (int row = 1; row < route.length; ++row) route.cost += map.element(route.path.at(row, 0), route.path.at(row, 1));
+    return route;
+  }
+
+  std::string status(const Route& route) const {
+    char line[80];
+    if (route.length > 0)
+      std::snprintf(line, sizeof line, "goal (%d, %d)  weight %.1f  path of %d cells, map cost %.0f", goalX, goalY,
+                    weight, route.length, route.cost);
+    else
+      std::snprintf(line, sizeof line, "goal (%d, %d)  weight %.1f  no path", goalX, goalY, weight);
+    return line;
+  }
+
+  void draw() {
+    Route route = findRoute();
     std::vector<std::string> picture(height, std::string(width, ' '));
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -83,13 +128,8 @@ struct Demo {
         picture[y][x] = cost <= 0 ? '#' : cost >= 7 ? '~' : cost >= 4 ? ':' : '.';
       }
     }
-    double cost = 0;
-    for (int row = 0; row < length; ++row) {
-      const int x = static_cast<int>(path.at(row, 0));
-      const int y = static_cast<int>(path.at(row, 1));
-      picture[y][x] = '*';
-      if (row > 0) cost += map.at(x, y);
-    }
+    for (int row = 0; row < route.length; ++row)
+      picture[static_cast<int>(route.path.at(row, 1))][static_cast<int>(route.path.at(row, 0))] = '*';
     picture[startY][startX] = 'S';
     picture[goalY][goalX] = 'G';
 
@@ -97,10 +137,7 @@ struct Demo {
     std::printf("+%s+\n", std::string(width, '-').c_str());
     for (const std::string& line : picture) std::printf("|%s|\n", line.c_str());
     std::printf("+%s+\n", std::string(width, '-').c_str());
-    if (length > 0)
-      std::printf("goal (%d, %d)  weight %.1f  path of %d cells, map cost %.0f\n", goalX, goalY, weight, length, cost);
-    else
-      std::printf("goal (%d, %d)  weight %.1f  no path\n", goalX, goalY, weight);
+    std::printf("%s\n", status(route).c_str());
     std::printf(". cost 1-3  : 4-6  ~ 7-9  # wall   keys: wasd (WASD x5) + - r q\n");
     std::fflush(stdout);
   }
@@ -132,9 +169,86 @@ struct Demo {
   }
 };
 
-}  // namespace
+// ---- the window ----
 
-int main() {
+// Key codes of the console's buttons, and the key event of a press.
+constexpr Number kPadUp = 200, kPadLeft = 203, kPadRight = 205, kPadDown = 208;
+constexpr Number kButtonAKey = 30, kButtonBKey = 32, kButtonLKey = 42, kStartKey = 28, kSelectKey = 15;
+constexpr Number kPressed = 2;
+
+constexpr int kCell = 6;  // pixels per map cell
+constexpr int kMapLeft = 22, kMapTop = 34;
+
+double rgb(int r, int g, int b) { return r + 256.0 * g + 65536.0 * b; }
+
+void fillCell(int x, int y, double colour, int inset = 0) {
+  const int left = kMapLeft + x * kCell, top = kMapTop + y * kCell;
+  cmdFillRect(left + inset, top + inset, left + kCell - 1 - inset, top + kCell - 1 - inset, colour);
+}
+
+void drawWindowFrame(Demo& demo) {
+  Demo::Route route = demo.findRoute();
+  cmdFillRect(0, 0, 319, 239, rgb(16, 22, 40));
+  cmdPrintText("Path finding", kMapLeft, 10);
+  for (int y = 0; y < demo.height; ++y)
+    for (int x = 0; x < demo.width; ++x) {
+      const double cost = demo.map.at(x, y);
+      const double colour = cost <= 0   ? rgb(70, 74, 90)
+                            : cost >= 7 ? rgb(150, 96, 52)
+                            : cost >= 4 ? rgb(190, 170, 110)
+                                        : rgb(226, 230, 214);
+      fillCell(x, y, colour);
+    }
+  for (int row = 0; row < route.length; ++row)
+    fillCell(static_cast<int>(route.path.at(row, 0)), static_cast<int>(route.path.at(row, 1)), rgb(40, 120, 255), 1);
+  fillCell(demo.startX, demo.startY, rgb(40, 200, 90));
+  fillCell(demo.goalX, demo.goalY, rgb(240, 60, 60));
+
+  const int mapRight = kMapLeft + demo.width * kCell, mapBottom = kMapTop + demo.height * kCell;
+  cmdDrawLine(kMapLeft - 1, kMapTop - 1, mapRight, kMapTop - 1, rgb(120, 130, 160));
+  cmdDrawLine(kMapLeft - 1, mapBottom, mapRight, mapBottom, rgb(120, 130, 160));
+  cmdDrawLine(kMapLeft - 1, kMapTop - 1, kMapLeft - 1, mapBottom, rgb(120, 130, 160));
+  cmdDrawLine(mapRight, kMapTop - 1, mapRight, mapBottom, rgb(120, 130, 160));
+
+  char line[48];
+  std::snprintf(line, sizeof line, "goal %d,%d  weight %.1f", demo.goalX, demo.goalY, demo.weight);
+  cmdPrintText(line, kMapLeft, mapBottom + 10);
+  if (route.length > 0)
+    std::snprintf(line, sizeof line, "%d cells, map cost %.0f", route.length, route.cost);
+  else
+    std::snprintf(line, sizeof line, "no path");
+  cmdPrintText(line, kMapLeft, mapBottom + 22);
+  cmdPrintText("pad: goal  L: x5  A/B: weight", kMapLeft, mapBottom + 44);
+  cmdPrintText("START: reset  SELECT: quit", kMapLeft, mapBottom + 56);
+}
+
+std::string shotPath;  // headless: where the first frame goes
+
+void windowMain() {
+  Demo demo;
+  demo.load();
+  cmdLimitFrameRate(50);
+  for (;;) {
+    cmdScanKeys();
+    if (cmdKeyEvent(kSelectKey) == kPressed) break;
+    const int step = cmdKeyDown(kButtonLKey) != 0 ? 5 : 1;
+    if (cmdKeyEvent(kPadLeft) == kPressed) demo.moveGoal(-step, 0);
+    if (cmdKeyEvent(kPadRight) == kPressed) demo.moveGoal(step, 0);
+    if (cmdKeyEvent(kPadUp) == kPressed) demo.moveGoal(0, -step);
+    if (cmdKeyEvent(kPadDown) == kPressed) demo.moveGoal(0, step);
+    if (cmdKeyEvent(kButtonBKey) == kPressed) demo.apply('+');
+    if (cmdKeyEvent(kButtonAKey) == kPressed) demo.apply('-');
+    if (cmdKeyEvent(kStartKey) == kPressed) demo.resetGoal();
+    drawWindowFrame(demo);
+    if (!shotPath.empty()) {
+      cmdSaveScreen(shotPath.c_str());
+      break;
+    }
+    cmdPresentFrame();
+  }
+}
+
+int runTerminal() {
   RawTerminal terminal;
   Demo demo;
   demo.load();
@@ -145,4 +259,44 @@ int main() {
     if (outcome == Demo::Outcome::kRedraw) demo.draw();
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool window = false, headless = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--window") == 0) window = true;
+    if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+    // Start-up changes to the program's folder: name the shot from where we were started.
+    if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shotPath = std::filesystem::absolute(argv[++i]).string();
+  }
+  if (headless) {
+    if (shotPath.empty()) {
+      std::fprintf(stderr, "pathfind-demo: --headless needs --shot FILE\n");
+      return 2;
+    }
+    static HeadlessPresenter quiet;
+    setPresenter(&quiet);
+    return runEngine(argc, argv, windowMain);
+  }
+  if (!window) return runTerminal();
+
+  setenv("SDL_VIDEODRIVER", "x11", 0);  // a real window, not SDL's drawing in the terminal
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "pathfind-demo: no display for the window (%s); without --window it runs in the terminal\n",
+                 SDL_GetError());
+    return 1;
+  }
+  static SdlWindowPresenter presenter("Path finding");
+  static SdlGpioSource buttons;
+  buttons.setEventHandler([](const SDL_Event& event) {
+    if (event.type == SDL_VIDEOEXPOSE) presenter.refresh();
+    if (event.type != SDL_KEYDOWN) return;
+    if (event.key.keysym.sym == SDLK_F11) presenter.toggleFullscreen();
+    if (event.key.keysym.sym == SDLK_F12) presenter.saveScreenshot();
+  });
+  setPresenter(&presenter);
+  setGpioSource(&buttons);
+  return runEngine(argc, argv, windowMain);
 }

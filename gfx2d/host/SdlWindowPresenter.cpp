@@ -2,6 +2,7 @@
 #include "gfx2d/host/SdlWindowPresenter.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -172,13 +173,17 @@ std::string SdlWindowPresenter::saveScreenshot() {
     std::snprintf(name, sizeof name, "screenshot-%03d.bmp", n);
     if (!fileExists(name)) break;
   }
+  // The messages name the whole path: programs change to their own folder at start-up, so the
+  // current folder is rarely the one the player started them from.
+  char folder[4096];
+  const std::string path = getcwd(folder, sizeof folder) != nullptr ? std::string(folder) + "/" + name : name;
   FILE* file = std::fopen(name, "wb");
   if (file == nullptr) {
-    std::fprintf(stderr, "Screenshot not saved: cannot write %s\n", name);
+    std::fprintf(stderr, "Screenshot not saved: cannot write %s\n", path.c_str());
     return "";
   }
   writeBmpPixels(file, lastFrame.data(), frameWidth, frameHeight);
   std::fclose(file);
-  std::fprintf(stderr, "Screenshot saved to %s\n", name);
+  std::fprintf(stderr, "Screenshot saved to %s\n", path.c_str());
   return name;
 }

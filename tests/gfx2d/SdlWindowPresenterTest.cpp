@@ -56,13 +56,15 @@ TEST(SdlWindowPresenter, ShowsScaledFramesAndSavesScreenshots) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(folder), 0);
+  char here[4096];  // the folder as the system names it (the temporary folder may be a link)
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
   testing::internal::CaptureStderr();
   const std::string first = presenter.saveScreenshot();
   const std::string second = presenter.saveScreenshot();
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(first, "screenshot-001.bmp");
   EXPECT_EQ(second, "screenshot-002.bmp") << "an existing screenshot is never overwritten";
-  EXPECT_NE(said.find("Screenshot saved to screenshot-001.bmp"), std::string::npos) << said;
+  EXPECT_NE(said.find(std::string("Screenshot saved to ") + here + "/screenshot-001.bmp"), std::string::npos) << said;
   RgbaImage shot;
   ASSERT_TRUE(loadBmp(shot, first.c_str(), -1));
   EXPECT_EQ(shot.width, 320);
