@@ -44,11 +44,8 @@ bool keepRunning() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) return false;
-    if (event.type == SDL_VIDEOEXPOSE) window->refresh();
-    if (event.type != SDL_KEYDOWN) continue;
-    if (event.key.keysym.sym == SDLK_ESCAPE) return false;
-    if (event.key.keysym.sym == SDLK_F11) window->toggleFullscreen();
-    if (event.key.keysym.sym == SDLK_F12) window->saveScreenshot();
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return false;
+    window->handleWindowEvent(event);
   }
   return true;
 }

@@ -290,12 +290,7 @@ int main(int argc, char** argv) {
   }
   static SdlWindowPresenter presenter("Path finding");
   static SdlGpioSource buttons;
-  buttons.setEventHandler([](const SDL_Event& event) {
-    if (event.type == SDL_VIDEOEXPOSE) presenter.refresh();
-    if (event.type != SDL_KEYDOWN) return;
-    if (event.key.keysym.sym == SDLK_F11) presenter.toggleFullscreen();
-    if (event.key.keysym.sym == SDLK_F12) presenter.saveScreenshot();
-  });
+  buttons.setEventHandler([](const SDL_Event& event) { presenter.handleWindowEvent(event); });
   setPresenter(&presenter);
   setGpioSource(&buttons);
   return runEngine(argc, argv, windowMain);

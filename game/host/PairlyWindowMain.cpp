@@ -40,12 +40,7 @@ int main(int argc, char** argv) {
   }
   static SdlWindowPresenter window("Pairly");
   static SdlGpioSource keyboardAndGamepad;
-  keyboardAndGamepad.setEventHandler([](const SDL_Event& event) {
-    if (event.type == SDL_VIDEOEXPOSE) window.refresh();
-    if (event.type != SDL_KEYDOWN) return;
-    if (event.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
-    if (event.key.keysym.sym == SDLK_F12) window.saveScreenshot();
-  });
+  keyboardAndGamepad.setEventHandler([](const SDL_Event& event) { window.handleWindowEvent(event); });
   setPresenter(&window);
   setGpioSource(&keyboardAndGamepad);
   return runEngine(argc, argv, gameMain);

@@ -167,6 +167,13 @@ void SdlWindowPresenter::toggleFullscreen() {
   refresh();
 }
 
+void SdlWindowPresenter::handleWindowEvent(const SDL_Event& event) {
+  if (event.type == SDL_VIDEOEXPOSE) refresh();
+  if (event.type != SDL_KEYDOWN) return;
+  if (event.key.keysym.sym == SDLK_F11) toggleFullscreen();
+  if (event.key.keysym.sym == SDLK_F12) saveScreenshot();
+}
+
 std::string SdlWindowPresenter::saveScreenshot() {
   char name[64];
   for (int n = 1; n < 100000; ++n) {

@@ -32,6 +32,9 @@ class SdlWindowPresenter final : public Presenter {
   std::string saveScreenshot();
   // Draws the last frame again (after the window was uncovered).
   void refresh();
+  // The window's own keys and events, for the input side to pass on: F11 toggles full screen, F12
+  // saves a screenshot, an uncovered window is drawn again. Other events are left alone.
+  void handleWindowEvent(const SDL_Event& event);
 
   // The whole factor the frame is scaled by.
   int32_t scale() const { return factor; }

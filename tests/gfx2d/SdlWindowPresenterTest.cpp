@@ -75,6 +75,19 @@ TEST(SdlWindowPresenter, ShowsScaledFramesAndSavesScreenshots) {
   EXPECT_TRUE(presenter.fullscreen());
   presenter.toggleFullscreen();
   EXPECT_FALSE(presenter.fullscreen());
+
+  // The same through the window's keys, as the input side passes them on.
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_F11;
+  presenter.handleWindowEvent(key);
+  EXPECT_TRUE(presenter.fullscreen());
+  key.type = SDL_KEYUP;
+  presenter.handleWindowEvent(key);
+  EXPECT_TRUE(presenter.fullscreen()) << "only a press toggles";
+  key.type = SDL_KEYDOWN;
+  presenter.handleWindowEvent(key);
+  EXPECT_FALSE(presenter.fullscreen());
 }
 
 }  // namespace
