@@ -90,6 +90,8 @@ struct Demo {
     goalY = height - 2;
   }
 
+  void changeWeight(double delta) { weight = std::min(std::max(weight + delta, 0.0), 1.0); }
+
   void moveGoal(int dx, int dy) {
     goalX = std::min(std::max(goalX + dx, 0), width - 1);
     goalY = std::min(std::max(goalY + dy, 0), height - 1);
@@ -105,7 +107,8 @@ struct Demo {
   Route findRoute() {
     Route route;
     route.length = static_cast<int>(cmdFindPath(map, route.path, weight, startX, startY, goalX, goalY));
-    for (int row = 1; row < route.length; ++row) route.cost += map.element(route.path.at(row, 0), route.path.at(row, 1));
+    for (int row = 1; row < route.length; ++row)
+      route.cost += map.element(route.path.at(row, 0), route.path.at(row, 1));
     return route;
   }
 
@@ -158,9 +161,9 @@ struct Demo {
       return Outcome::kRedraw;
     }
     if (key == '+')
-      weight = std::min(weight + 0.1, 1.0);
+      changeWeight(0.1);
     else if (key == '-')
-      weight = std::max(weight - 0.1, 0.0);
+      changeWeight(-0.1);
     else if (key == 'r')
       resetGoal();
     else
@@ -236,8 +239,8 @@ void windowMain() {
     if (cmdKeyEvent(kPadRight) == kPressed) demo.moveGoal(step, 0);
     if (cmdKeyEvent(kPadUp) == kPressed) demo.moveGoal(0, -step);
     if (cmdKeyEvent(kPadDown) == kPressed) demo.moveGoal(0, step);
-    if (cmdKeyEvent(kButtonBKey) == kPressed) demo.apply('+');
-    if (cmdKeyEvent(kButtonAKey) == kPressed) demo.apply('-');
+    if (cmdKeyEvent(kButtonBKey) == kPressed) demo.changeWeight(0.1);
+    if (cmdKeyEvent(kButtonAKey) == kPressed) demo.changeWeight(-0.1);
     if (cmdKeyEvent(kStartKey) == kPressed) demo.resetGoal();
     drawWindowFrame(demo);
     if (!shotPath.empty()) {
