@@ -377,6 +377,22 @@ TEST(FillSpans, WriteExactlyTheSpanAtEveryStartAndWidth) {
       }
 }
 
+TEST(FillSpans, ShortCopiesWriteExactlyTheSpan) {
+  std::vector<uint16_t> source(140), area(150);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint16_t>(0x100 + i);
+  for (int32_t start = 0; start < 2; ++start)
+    for (int32_t count = 0; count <= 130; ++count) {
+      std::fill(area.begin(), area.end(), 0xBEEF);
+      copyShortSpan(area.data() + 4 + start, source.data() + start, count);
+      int32_t wrong = 0;
+      for (int32_t i = 0; i < static_cast<int32_t>(area.size()); ++i) {
+        const int32_t n = i - 4 - start;
+        wrong += area[i] != (n >= 0 && n < count ? source[n + start] : 0xBEEF);
+      }
+      EXPECT_EQ(wrong, 0) << "start " << start << " count " << count;
+    }
+}
+
 TEST(BlendSpans, EqualThePixelFormulasForEveryBlendValue) {
   uint32_t seed = 12345;
   auto next = [&] {
