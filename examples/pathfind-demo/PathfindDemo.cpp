@@ -285,8 +285,7 @@ int main(int argc, char** argv) {
   }
   if (!window) return runTerminal();
 
-  setenv("SDL_VIDEODRIVER", "x11", 0);  // a real window, not SDL's drawing in the terminal
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!SdlWindowPresenter::startWindowVideo()) {
     std::fprintf(stderr, "pathfind-demo: no display for the window (%s); without --window it runs in the terminal\n",
                  SDL_GetError());
     return 1;

@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "device/GpioSource.h"
 #include "device/host/SdlGpioSource.h"
@@ -15,21 +14,8 @@
 #include "gfx2d/host/SdlWindowPresenter.h"
 #include "runtime/EngineMain.h"
 
-namespace {
-
-bool displayAvailable() {
-  // Left to itself, SDL falls back to drawing in the terminal when there is no desktop; the game
-  // wants a real window unless the player chose a driver.
-  setenv("SDL_VIDEODRIVER", "x11", 0);
-  // Video stays started for the window: closing the only connection could make a fresh X server
-  // reset just as the window is opened.
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (!displayAvailable()) {
+  if (!SdlWindowPresenter::startWindowVideo()) {
     std::fprintf(stderr,
                  "pairly: there is no display to open the game's window on (%s).\n"
                  "Start it from a desktop session, or without one under a virtual display:\n"

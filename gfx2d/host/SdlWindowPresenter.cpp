@@ -167,6 +167,11 @@ void SdlWindowPresenter::toggleFullscreen() {
   refresh();
 }
 
+bool SdlWindowPresenter::startWindowVideo() {
+  setenv("SDL_VIDEODRIVER", "x11", 0);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 void SdlWindowPresenter::handleWindowEvent(const SDL_Event& event) {
   if (event.type == SDL_VIDEOEXPOSE) refresh();
   if (event.type != SDL_KEYDOWN) return;

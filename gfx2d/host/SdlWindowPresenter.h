@@ -20,6 +20,12 @@ class SdlWindowPresenter final : public Presenter {
   SdlWindowPresenter(const SdlWindowPresenter&) = delete;
   SdlWindowPresenter& operator=(const SdlWindowPresenter&) = delete;
 
+  // Starts SDL video for a window before the engine starts: a real X window unless the user chose
+  // another driver (left to itself, SDL would draw in the terminal when there is no desktop). Video
+  // stays started: closing the only connection could make a fresh X server reset just as the
+  // window opens. False when there is no display; SDL_GetError() says why.
+  static bool startWindowVideo();
+
   // Initialises SDL video and opens the window; false with a line on standard output that says
   // how to get a display when there is none.
   bool open(int32_t width, int32_t height) override;
