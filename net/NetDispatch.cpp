@@ -42,6 +42,9 @@ void admitJoin(NetLists& lists, const NetRecord& join, std::span<const NLsocket>
   PlayerNode node;
   bool fromConnection = join.from >= 0 && static_cast<size_t>(join.from) < connections.size();
   node.player.socket = fromConnection ? connections[static_cast<size_t>(join.from)] : NL_INVALID;
+  auto onSocket = std::count_if(lists.serverPlayers.begin(), lists.serverPlayers.end(),
+                                [&](const PlayerNode& other) { return other.player.socket == node.player.socket; });
+  if (static_cast<size_t>(onSocket) >= kPlayersPerConnection) return;
   node.player.id = lists.nextServerId++;
   node.player.hidden = asked.hidden;
   node.player.name = std::move(asked.name);

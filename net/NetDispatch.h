@@ -39,6 +39,9 @@ inline constexpr NLsocket kServerProgram = NL_INVALID;
 // Caps: texts waiting per local player (newer texts are dropped), and players the server keeps.
 inline constexpr size_t kInboxLimit = 4096;
 inline constexpr size_t kServerPlayerLimit = 4096;
+// Players one connection may have (the server's own program counts as one connection); further
+// joins on it are not answered.
+inline constexpr size_t kPlayersPerConnection = 32;
 // Replies kept while nobody waits for them.
 inline constexpr size_t kReplyLimit = 64;
 

@@ -83,6 +83,14 @@ void NetService::startWorker() {
   worker = nlThreadCreate(&NetService::workerEntry, this, true);
 }
 
+void NetService::startSession() {
+  stopWorker();
+  layerReady = false;
+  closeRoleSockets();
+  LockGuard guard(lock);
+  lists = NetLists();
+}
+
 // A new role starts from clean sockets, so that serving again on the same port works.
 void NetService::closeRoleSockets() {
   if (listenSocket != NL_INVALID) nlClose(listenSocket);
@@ -120,17 +128,18 @@ std::string NetService::localAddresses() {
 
 bool NetService::host(int port) {
   setUpLayer();
-  stopWorker();
-  layerReady = false;
-  closeRoleSockets();
+  startSession();
   listenSocket = nlOpen(port, NL_UNRELIABLE);
   if (listenSocket == NL_INVALID) return false;
-  if (!nlListen(listenSocket)) {
+  if (!nlListen(listenSocket) || !nlSetLinkTimeout(listenSocket, linkTimeoutMillis) ||
+      !nlSetMaxDatagram(listenSocket, kNetRecordSize)) {
     closeRoleSockets();
     return false;
   }
   clientSocket = nlOpen(0, NL_UNRELIABLE);
-  if (clientSocket == NL_INVALID) {
+  // The server's connection to itself never counts as lost.
+  if (clientSocket == NL_INVALID || !nlSetLinkTimeout(clientSocket, 0) ||
+      !nlSetMaxDatagram(clientSocket, kNetRecordSize)) {
     closeRoleSockets();
     return false;
   }
@@ -147,11 +156,13 @@ bool NetService::host(int port) {
 
 bool NetService::join(const std::string& hostName, int port) {
   setUpLayer();
-  stopWorker();
-  layerReady = false;
-  closeRoleSockets();
+  startSession();
   clientSocket = nlOpen(0, NL_UNRELIABLE);
   if (clientSocket == NL_INVALID) return false;
+  if (!nlSetLinkTimeout(clientSocket, linkTimeoutMillis) || !nlSetMaxDatagram(clientSocket, kNetRecordSize)) {
+    closeRoleSockets();
+    return false;
+  }
   NLaddress server;
   bool found = hostName.empty() ? nlGetLocalAddr(clientSocket, &server) : nlGetAddrFromName(hostName.c_str(), &server);
   if (!found || !nlSetAddrPort(&server, static_cast<uint16_t>(port)) || !nlConnect(clientSocket, &server)) {
@@ -224,6 +235,16 @@ void NetService::removePlayer(int32_t id) {
 }
 
 bool NetService::sendMessage(int32_t from, int32_t to, std::string_view text) {
+  {
+    // The server drops a text whose sender is not this program's (nor, on the server, the server
+    // itself): refuse it here, where the caller can be told.
+    LockGuard guard(lock);
+    if (!workerRunning) return false;
+    bool own = (isHost && from == kServerId) ||
+               std::any_of(lists.localPlayers.begin(), lists.localPlayers.end(),
+                           [&](const PlayerNode& node) { return from > 0 && node.player.id == from; });
+    if (!own) return false;
+  }
   NetRecord record = makeRecord(kKindText, to == 0 ? kEveryone : to, from);
   setPayloadText(record, text);
   return sendRecord(clientSocket, record);
@@ -312,7 +333,7 @@ void NetService::runWorker() {
   std::vector<OutgoingRecord> outgoing;
   std::vector<NetRecord> received;
   NLsocket polled[kPollTableSize];
-  bool fatal = false;
+  bool fatal = false;  // the listening socket failed, or a client lost its server
   // The server's connection to itself, found by the address of clientSocket: it speaks for the
   // server's own players.
   NLaddress selfAddress;
@@ -351,7 +372,10 @@ void NetService::runWorker() {
     // Step 2: what came in on this program's own connection.
     received.clear();
     NLint error = NL_NO_ERROR;
-    readRecords(clientSocket, received, error);
+    if (!readRecords(clientSocket, received, error) && !isHost && error == NL_SOCK_DISCONNECT) {
+      fatal = true;  // the server said goodbye, went away or stayed silent too long
+      break;
+    }
     if (isHost) {
       // Only the server itself can reach this socket, and it never writes to it: judge it as such.
       LockGuard guard(lock);
@@ -368,6 +392,9 @@ void NetService::runWorker() {
           if (selfConnection == NL_INVALID && knowsSelf && nlGetRemoteAddr(accepted, &remote) &&
               remote.host == selfAddress.host && remote.port == selfAddress.port) {
             selfConnection = accepted;
+            // However busy the port, the server never gives up its own program.
+            nlSetLinkTimeout(selfConnection, 0);
+            nlPinConnection(selfConnection);
           }
           connections.push_back(accepted);
           nlGroupAddSocket(group, accepted);
@@ -414,14 +441,23 @@ void NetService::runWorker() {
       takeServerAnswers(lists);
     }
     if (isHost) {
-      for (const OutgoingRecord& o : outgoing) sendRecord(o.socket, o.record);
+      for (const OutgoingRecord& o : outgoing) {
+        // A connection with a player keeps its place and its larger share of the queues.
+        if (o.record.kind == kKindJoinAccepted) nlPinConnection(o.socket);
+        sendRecord(o.socket, o.record);
+      }
     }
 
     {
       LockGuard guard(lock);
       if (stopRequested) break;
     }
-    nlThreadSleep(kWorkerPassMillis);
+    if (isHost) {
+      // Waiting on the connections rather than sleeping reads a busy port promptly.
+      nlPollGroup(group, NL_READ_STATUS, polled, kPollTableSize, kWorkerPassMillis);
+    } else {
+      nlThreadSleep(kWorkerPassMillis);
+    }
   }
   for (NLsocket connection : connections) nlClose(connection);
   nlGroupDestroy(group);

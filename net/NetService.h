@@ -6,6 +6,11 @@
 // outside the lock. Waits for an id or a reply poll every millisecond up to a time limit. No network
 // failure is fatal: calls answer false, -1, 0 or nothing.
 //
+// A session (host or join) starts from empty lists. A joined program whose server says goodbye,
+// closes its port or stays silent past linkTimeoutMillis has lost its session: the worker ends, and
+// sends, new players and queries fail until the program joins again; texts already delivered can
+// still be taken. Shorter outages lose nothing: both ends keep the connection and its players.
+//
 // Not owned here: the text form of arguments and results (NetCommands) and the record format
 // (NetRecord).
 #pragma once
@@ -56,6 +61,10 @@ class NetService {
   // layer down and frees the lists. The object may be deleted afterwards.
   void shutdown();
 
+  // How long a connection may stay silent (a handheld out of wireless range, a stopped program)
+  // before it counts as lost, on the server and on a client. Read by host and join.
+  int linkTimeoutMillis = kNlPeerTimeoutMillis;
+
   bool isHost = false;
   std::atomic<bool> layerReady = false;  // the worker clears it when its listening socket fails
   NLsocket listenSocket = NL_INVALID;
@@ -73,6 +82,8 @@ class NetService {
   void setUpLayer();
   void stopWorker();
   void closeRoleSockets();
+  // Stops the worker and forgets everything of the previous session.
+  void startSession();
   void startWorker();
   // Waits for node's id word to become an id; on timeout marks it for removal. The id or -1.
   int32_t waitForId(PlayerNode* node);

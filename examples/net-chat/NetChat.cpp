@@ -6,6 +6,10 @@
 //
 //   /who           list the players      /to ID TEXT   a text to one player
 //   /quit          leave (end of input does the same)
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -13,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "net/NetCommands.h"
 #include "net/NetService.h"
@@ -56,6 +61,27 @@ bool handleLine(const std::string& me, const std::string& line) {
   return true;
 }
 
+// The addresses other machines can reach this one at: every IPv4 address of an interface that is
+// up, loopback only when there is nothing else.
+std::vector<std::string> reachableAddresses() {
+  std::vector<std::string> outside, loopback;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) == 0) {
+    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+      if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0) {
+        continue;
+      }
+      char text[INET_ADDRSTRLEN];
+      const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+      if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof(text)) == nullptr) continue;
+      ((entry->ifa_flags & IFF_LOOPBACK) != 0 ? loopback : outside).push_back(text);
+    }
+    freeifaddrs(list);
+  }
+  if (!outside.empty()) return outside;
+  return loopback.empty() ? std::vector<std::string>{"127.0.0.1"} : loopback;
+}
+
 int usage() {
   std::fprintf(stderr, "usage: net-chat host NAME [PORT] | net-chat join HOST NAME [PORT]\n");
   return 2;
@@ -75,9 +101,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot serve on port %s\n", port);
       return 1;
     }
-    std::string addresses = cmdNetLocalAddresses().cStr();
-    std::printf("* serving; others join with: net-chat join %s NAME %s\n",
-                addresses.empty() ? "127.0.0.1" : addresses.substr(0, addresses.find(':')).c_str(), port);
+    // Asked of the system rather than of the service: the service's own probe of the default port
+    // fails while this program serves on it.
+    for (const std::string& address : reachableAddresses()) {
+      std::printf("* serving; others join with: net-chat join %s NAME %s\n", address.c_str(), port);
+    }
   } else if (mode == "join" && argc >= 4 && argc <= 5) {
     name = argv[3];
     const char* port = argc == 5 ? argv[4] : "27013";

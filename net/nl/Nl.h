@@ -7,21 +7,29 @@
 // connection. A client opens a socket and connects it to the server's address. The layer puts a
 // one-byte tag in front of every datagram so that it can carry its own small control traffic:
 //
-//   'C' hello        sent by nlConnect, so the server learns of a client before its first data
+//   'C' hello        sent by nlConnect, and in place of keep-alives until the server is heard
 //   'D' data         the caller's bytes follow
-//   'K' keep-alive   a connected client sends one when it has sent nothing for kNlKeepAliveMillis
-//   'X' goodbye      sent by nlClose on a connected client
+//   'K' keep-alive   either end sends one when it has sent nothing for kNlKeepAliveMillis
+//   'X' goodbye      sent by nlClose on either end; the server also answers it to a datagram from an
+//                    address it has no connection for, so a client it gave up learns it
 //
-// The server treats a connection as gone (nlRead fails with NL_SOCK_DISCONNECT) after a goodbye or
-// when it has heard nothing from the client for kNlPeerTimeoutMillis; a killed client therefore
-// disappears within that time, provided its program was calling nlRead or nlWrite (every message
-// service worker pass does). Datagrams without a known tag are dropped. Connections per listening
-// socket and queued datagrams per connection are capped, so a flood costs bounded memory.
+// Only a hello makes a connection. Either end treats the connection as gone (nlRead and nlWrite fail
+// with NL_SOCK_DISCONNECT) after a goodbye or when it has heard nothing from the other end for the
+// socket's link time limit (kNlPeerTimeoutMillis unless nlSetLinkTimeout says otherwise), provided
+// its program keeps calling into the layer (every message service worker pass does). A client also
+// counts its server gone when the system reports the server's port closed.
+//
+// Datagrams without a known tag, and datagrams longer than a socket's limit (nlSetMaxDatagram), are
+// dropped unread. Connections per listening socket, queued datagrams and queued bytes per connection
+// and queued bytes in all are capped, so a flood costs bounded memory; connections their owner pinned
+// (nlPinConnection) get the larger share, and a full table gives the oldest unpinned connection
+// up for a newcomer.
 //
 // Not owned here: what the bytes mean. The layer is thread-safe: one thread may block in a read of a
 // stream socket while others use other sockets. nlGetError is per thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,14 +66,18 @@ inline constexpr NLint NL_NOT_LISTEN = 264;
 inline constexpr NLint NL_TIMED_OUT = 265;  // a blocking read saw no byte within its time limit
 inline constexpr NLint NL_MESSAGE_END = 268;
 
-// Emulated connections: how often a connected client speaks at least, and how long the server
-// waits before it gives a silent client up.
+// Emulated connections: how often each end speaks at least, and how long an end waits before it
+// gives a silent other end up (long enough for a handheld to walk out of wireless range and back).
 inline constexpr int kNlKeepAliveMillis = 250;
-inline constexpr int kNlPeerTimeoutMillis = 1500;
+inline constexpr int kNlPeerTimeoutMillis = 15000;
 // Caps of the datagram emulation.
 inline constexpr int kNlMaxConnections = 256;
 inline constexpr int kNlMaxQueuedDatagrams = 1024;
 inline constexpr int kNlMaxDatagram = 65507 - 1;
+// Bytes queued per pinned and per unpinned connection, and in all.
+inline constexpr size_t kNlMaxQueuedBytesPinned = 512 * 1024;
+inline constexpr size_t kNlMaxQueuedBytesUnpinned = 32 * 1024;
+inline constexpr size_t kNlMaxQueuedBytesTotal = 16 * 1024 * 1024;
 
 // An IPv4 address and port; valid is false until something set it.
 struct NLaddress {
@@ -103,6 +115,17 @@ NLint nlWrite(NLsocket socket, const void* buffer, NLint size);
 bool nlClose(NLsocket socket);
 // Limits how long a blocking read waits for its first byte (0: no limit).
 bool nlSetReadTimeout(NLsocket socket, int milliseconds);
+// Datagram sockets: how long an end may hear nothing from the other before the connection counts as
+// gone (0: never). Set on a listening socket it holds for the connections it accepts afterwards.
+bool nlSetLinkTimeout(NLsocket socket, int milliseconds);
+// Datagram sockets: datagrams carrying more than bytes of data are dropped unread (on a listening
+// socket: for all its connections).
+bool nlSetMaxDatagram(NLsocket socket, int bytes);
+// Marks an accepted datagram connection as one its owner keeps: it is never given up for a newcomer
+// and may queue more than connections that are not pinned.
+bool nlPinConnection(NLsocket socket);
+// Bytes the layer holds in datagram queues, for measurements and tests.
+size_t nlQueuedBytes();
 
 // Socket groups, for polling many connections at once.
 NLint nlGroupCreate();

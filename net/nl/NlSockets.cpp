@@ -36,8 +36,15 @@ constexpr uint8_t kTagGoodbye = 'X';
 
 // Datagrams taken off a listening socket per call, so that a flood cannot stall a caller.
 constexpr int kPumpBudget = 2048;
-// Receive buffer asked of the system for datagram sockets (the system may grant less).
-constexpr int kDatagramReceiveBuffer = 1 << 20;
+// Goodbyes answered to strangers per call, so that a flood of them costs little sending.
+constexpr int kStrangerGoodbyeBudget = 32;
+// How often a listening socket looks for connections to keep alive or give up.
+constexpr auto kSweepInterval = std::chrono::milliseconds(5);
+// What a queued datagram costs beyond its bytes, so that floods of tiny datagrams count too.
+constexpr size_t kQueuedDatagramOverhead = 64;
+// Receive buffer asked of the system for datagram sockets (the system may grant less): room for a
+// burst while the owner is busy, so that keep-alives of known clients survive a flood from elsewhere.
+constexpr int kDatagramReceiveBuffer = 4 << 20;
 // How long a stream write waits for room before it gives up.
 constexpr int kStreamWriteWaitMillis = 10000;
 
@@ -53,20 +60,27 @@ struct SocketState {
   int fd = -1;  // -1 for an accepted datagram connection, which uses its listener's descriptor
   bool blocking = false;
   int readTimeoutMillis = 0;
+  // Datagram sockets (a listener's values are inherited by its connections).
+  int linkTimeoutMillis = kNlPeerTimeoutMillis;
+  int maxDatagram = kNlMaxDatagram;
 
   // Listening datagram socket: its connections by peer key, and those not yet handed out.
   std::unordered_map<uint64_t, NLsocket> connections;
   std::deque<NLsocket> pendingAccepts;
+  SteadyClock::time_point lastSweep;
 
   // Accepted datagram connection.
   NLsocket listener = NL_INVALID;
   uint64_t peerKey = 0;
   sockaddr_in peer{};
   std::deque<std::vector<uint8_t>> queue;
-  bool gone = false;
-  SteadyClock::time_point lastHeard;
+  size_t queuedBytes = 0;
+  bool pinned = false;
 
-  // Connected datagram client.
+  // Accepted and connected datagram sockets: the state of the emulated connection.
+  bool gone = false;
+  bool heardPeer = false;
+  SteadyClock::time_point lastHeard;
   SteadyClock::time_point lastSent;
 };
 
@@ -87,6 +101,7 @@ struct Layer {
   NLsocket nextSocket = 1;
   std::map<NLint, Group> groups;
   NLint nextGroup = 1;
+  size_t queuedBytes = 0;  // in every connection's queue
 };
 
 // Never destroyed: a worker thread may still be inside the layer while the process exits.
@@ -124,70 +139,154 @@ bool sendTagged(int fd, uint8_t tag, const void* data, size_t size, const sockad
   return sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0;
 }
 
-// A connected client that has been quiet for a while says it is still there.
-void keepAlive(SocketState& s) {
-  auto now = SteadyClock::now();
-  if (now - s.lastSent >= std::chrono::milliseconds(kNlKeepAliveMillis)) {
-    sendTagged(s.fd, kTagKeepAlive, nullptr, 0, nullptr);
+// How often an end with the given link time limit speaks at least: often enough that a few lost
+// keep-alives do not end the connection.
+std::chrono::milliseconds keepAliveInterval(int linkTimeoutMillis) {
+  int interval = kNlKeepAliveMillis;
+  if (linkTimeoutMillis > 0) interval = std::clamp(linkTimeoutMillis / 4, 1, kNlKeepAliveMillis);
+  return std::chrono::milliseconds(interval);
+}
+
+bool silentTooLong(const SocketState& s, SteadyClock::time_point now) {
+  return s.linkTimeoutMillis > 0 && now - s.lastHeard > std::chrono::milliseconds(s.linkTimeoutMillis);
+}
+
+// A connected client that has been quiet for a while says it is still there; until it has heard
+// its server it says hello instead, in case its first hello was lost.
+void keepAlive(SocketState& s, SteadyClock::time_point now) {
+  if (now - s.lastSent >= keepAliveInterval(s.linkTimeoutMillis)) {
+    sendTagged(s.fd, s.heardPeer ? kTagKeepAlive : kTagHello, nullptr, 0, nullptr);
     s.lastSent = now;
   }
 }
 
 void closeConnection(Layer& l, NLsocket socket);
 
+void dropQueue(Layer& l, SocketState& connection) {
+  l.queuedBytes -= connection.queuedBytes;
+  connection.queuedBytes = 0;
+  connection.queue.clear();
+}
+
+// Queues a data datagram of a connection, unless its share or the layer's total is spent.
+void enqueue(Layer& l, SocketState& connection, const uint8_t* data, size_t size) {
+  size_t cost = size + kQueuedDatagramOverhead;
+  size_t share = connection.pinned ? kNlMaxQueuedBytesPinned : kNlMaxQueuedBytesUnpinned;
+  if (static_cast<int>(connection.queue.size()) >= kNlMaxQueuedDatagrams || connection.queuedBytes + cost > share ||
+      l.queuedBytes + cost > kNlMaxQueuedBytesTotal) {
+    return;
+  }
+  connection.queue.emplace_back(data, data + size);
+  connection.queuedBytes += cost;
+  l.queuedBytes += cost;
+}
+
+// Gives a connection up: it reads as gone, and its peer is told so that it need not wait.
+void giveUp(Layer& l, const SocketState& listener, SocketState& connection) {
+  connection.gone = true;
+  dropQueue(l, connection);
+  sendTagged(listener.fd, kTagGoodbye, nullptr, 0, &connection.peer);
+}
+
+// A new connection for a hello from an unknown address. A full table first gives up a connection
+// that is already gone, else the oldest one its owner has not pinned; null when all are pinned.
+SocketRef admitConnection(Layer& l, NLsocket listenerId, SocketState& listener, const sockaddr_in& from,
+                          SteadyClock::time_point now) {
+  if (static_cast<int>(listener.connections.size()) >= kNlMaxConnections) {
+    // Socket numbers grow, so the smallest is the oldest.
+    auto victim = listener.connections.end();
+    SocketRef victimState;
+    for (auto it = listener.connections.begin(); it != listener.connections.end(); ++it) {
+      SocketRef candidate = findSocket(l, it->second);
+      if (!candidate || candidate->gone) {
+        victim = it;
+        victimState = candidate;
+        break;
+      }
+      if (!candidate->pinned && (!victimState || it->second < victim->second)) {
+        victim = it;
+        victimState = candidate;
+      }
+    }
+    if (victim == listener.connections.end()) return nullptr;
+    if (victimState && !victimState->gone) giveUp(l, listener, *victimState);
+    listener.connections.erase(victim);
+  }
+  auto connection = std::make_shared<SocketState>();
+  connection->type = NL_UNRELIABLE;
+  connection->role = Role::accepted;
+  connection->listener = listenerId;
+  connection->peerKey = peerKeyOf(from);
+  connection->peer = from;
+  connection->linkTimeoutMillis = listener.linkTimeoutMillis;
+  connection->maxDatagram = listener.maxDatagram;
+  connection->lastSent = now;
+  NLsocket id = l.nextSocket++;
+  l.sockets[id] = connection;
+  listener.connections[connection->peerKey] = id;
+  listener.pendingAccepts.push_back(id);
+  return connection;
+}
+
+// Keeps the listener's connections alive from its end and gives up those silent too long.
+void sweepConnections(Layer& l, SocketState& listener, SteadyClock::time_point now) {
+  if (now - listener.lastSweep < kSweepInterval) return;
+  listener.lastSweep = now;
+  for (auto& [key, id] : listener.connections) {
+    SocketRef connection = findSocket(l, id);
+    if (!connection || connection->gone) continue;
+    if (silentTooLong(*connection, now)) {
+      giveUp(l, listener, *connection);
+    } else if (now - connection->lastSent >= keepAliveInterval(connection->linkTimeoutMillis)) {
+      sendTagged(listener.fd, kTagKeepAlive, nullptr, 0, &connection->peer);
+      connection->lastSent = now;
+    }
+  }
+}
+
 // Moves the datagrams waiting on a listening socket into its connections' queues, creating a
-// connection for each new sender, and gives up connections that have been silent too long.
-// False when reading the socket failed.
+// connection for each hello from a new address, then keeps its connections alive or gives them up.
+// A datagram from an address without a live connection is answered with a goodbye. False when
+// reading the socket failed.
 bool pumpListener(Layer& l, NLsocket listenerId, SocketState& listener) {
   static thread_local std::vector<uint8_t> buffer(kNlMaxDatagram + 2);
   auto now = SteadyClock::now();
   bool ok = true;
+  int goodbyes = 0;
+  // One byte of tag and the data the socket accepts; anything longer is cut and then dropped.
+  auto readSize = static_cast<ssize_t>(listener.maxDatagram) + 1;
   for (int i = 0; i < kPumpBudget; ++i) {
     sockaddr_in from{};
     socklen_t fromSize = sizeof(from);
-    ssize_t n = recvfrom(listener.fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                         &fromSize);
+    ssize_t n = recvfrom(listener.fd, buffer.data(), static_cast<size_t>(readSize), MSG_DONTWAIT | MSG_TRUNC,
+                         reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
       if (errno == EINTR || errno == ECONNREFUSED) continue;
       ok = false;
       break;
     }
-    if (n < 1 || fromSize != sizeof(from) || from.sin_family != AF_INET) continue;
+    if (n < 1 || n > readSize || fromSize != sizeof(from) || from.sin_family != AF_INET) continue;
     uint8_t tag = buffer[0];
     if (tag != kTagHello && tag != kTagData && tag != kTagKeepAlive && tag != kTagGoodbye) continue;
-    uint64_t key = peerKeyOf(from);
-    auto known = listener.connections.find(key);
+    auto known = listener.connections.find(peerKeyOf(from));
     SocketRef connection;
     if (known != listener.connections.end()) connection = findSocket(l, known->second);
-    if (!connection) {
-      if (tag == kTagGoodbye || static_cast<int>(listener.connections.size()) >= kNlMaxConnections) continue;
-      connection = std::make_shared<SocketState>();
-      connection->type = NL_UNRELIABLE;
-      connection->role = Role::accepted;
-      connection->listener = listenerId;
-      connection->peerKey = key;
-      connection->peer = from;
-      NLsocket id = l.nextSocket++;
-      l.sockets[id] = connection;
-      listener.connections[key] = id;
-      listener.pendingAccepts.push_back(id);
+    if (!connection && tag == kTagHello) connection = admitConnection(l, listenerId, listener, from, now);
+    if (!connection || connection->gone) {
+      if (tag != kTagGoodbye && goodbyes++ < kStrangerGoodbyeBudget) {
+        sendTagged(listener.fd, kTagGoodbye, nullptr, 0, &from);
+      }
+      continue;
     }
-    if (connection->gone) continue;
     connection->lastHeard = now;
     if (tag == kTagGoodbye) {
       connection->gone = true;
-    } else if (tag == kTagData && static_cast<int>(connection->queue.size()) < kNlMaxQueuedDatagrams) {
-      connection->queue.emplace_back(buffer.begin() + 1, buffer.begin() + n);
+    } else if (tag == kTagData) {
+      enqueue(l, *connection, buffer.data() + 1, static_cast<size_t>(n - 1));
     }
   }
-  for (auto& [key, id] : listener.connections) {
-    SocketRef connection = findSocket(l, id);
-    if (connection && !connection->gone &&
-        now - connection->lastHeard > std::chrono::milliseconds(kNlPeerTimeoutMillis)) {
-      connection->gone = true;
-    }
-  }
+  sweepConnections(l, listener, now);
   return ok;
 }
 
@@ -208,9 +307,12 @@ void closeConnection(Layer& l, NLsocket socket) {
   SocketRef s = findSocket(l, socket);
   if (!s) return;
   if (s->role == Role::accepted) {
+    dropQueue(l, *s);
     if (SocketRef listener = findSocket(l, s->listener)) {
       auto known = listener->connections.find(s->peerKey);
       if (known != listener->connections.end() && known->second == socket) listener->connections.erase(known);
+      // The peer learns at once that this end let it go.
+      if (!s->gone) sendTagged(listener->fd, kTagGoodbye, nullptr, 0, &s->peer);
     }
   } else if (s->role == Role::listener) {
     for (auto& [key, id] : s->connections) {
@@ -264,23 +366,43 @@ NLint writeStream(const SocketRef& s, const void* buffer, NLint size) {
   return sent;
 }
 
-// One data datagram of a connected client socket; control datagrams are skipped.
+// One data datagram of a connected client socket; control datagrams are taken in passing. Once the
+// server said goodbye, its port was reported closed or it stayed silent past the link time limit,
+// the connection is gone for good.
 NLint readConnectedDatagram(SocketState& s, void* buffer, NLint size) {
   static thread_local std::vector<uint8_t> datagram(kNlMaxDatagram + 2);
-  keepAlive(s);
+  if (s.gone) return fail(NL_SOCK_DISCONNECT, NL_INVALID);
+  auto readSize = static_cast<ssize_t>(s.maxDatagram) + 1;
   for (;;) {
-    ssize_t n = recv(s.fd, datagram.data(), datagram.size(), MSG_DONTWAIT);
+    ssize_t n = recv(s.fd, datagram.data(), static_cast<size_t>(readSize), MSG_DONTWAIT | MSG_TRUNC);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-      if (errno == ECONNREFUSED) return fail(NL_SOCK_DISCONNECT, NL_INVALID);
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (errno == ECONNREFUSED) {
+        s.gone = true;
+        return fail(NL_SOCK_DISCONNECT, NL_INVALID);
+      }
       return fail(NL_SYSTEM_ERROR, NL_INVALID);
     }
-    if (n < 1 || datagram[0] != kTagData) continue;
+    if (n < 1 || n > readSize) continue;
+    s.lastHeard = SteadyClock::now();
+    s.heardPeer = true;
+    if (datagram[0] == kTagGoodbye) {
+      s.gone = true;
+      return fail(NL_SOCK_DISCONNECT, NL_INVALID);
+    }
+    if (datagram[0] != kTagData) continue;
     NLint length = static_cast<NLint>(std::min<ssize_t>(n - 1, size));
     std::memcpy(buffer, datagram.data() + 1, static_cast<size_t>(length));
     return length;
   }
+  auto now = SteadyClock::now();
+  if (silentTooLong(s, now)) {
+    s.gone = true;
+    return fail(NL_SOCK_DISCONNECT, NL_INVALID);
+  }
+  keepAlive(s, now);
+  return 0;
 }
 
 }  // namespace
@@ -332,7 +454,10 @@ NLsocket nlOpen(NLint port, NLint type) {
   if (s->fd < 0) return fail(NL_SYSTEM_ERROR, NL_INVALID);
   if (type == NL_UNRELIABLE) {
     int size = kDatagramReceiveBuffer;
-    setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    // Beyond the system's ordinary maximum where the process may; otherwise up to that maximum.
+    if (setsockopt(s->fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof(size)) != 0) {
+      setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    }
   }
   if (port != 0 || type == NL_UNRELIABLE) {
     sockaddr_in address{};
@@ -402,6 +527,7 @@ bool nlConnect(NLsocket socket, const NLaddress* address) {
   s->role = Role::connected;
   if (!sendTagged(s->fd, kTagHello, nullptr, 0, nullptr)) return fail(NL_SYSTEM_ERROR, false);
   s->lastSent = SteadyClock::now();
+  s->lastHeard = s->lastSent;
   return true;
 }
 
@@ -425,6 +551,9 @@ NLint nlRead(NLsocket socket, void* buffer, NLint size) {
         std::vector<uint8_t>& datagram = s->queue.front();
         NLint length = std::min(static_cast<NLint>(datagram.size()), size);
         if (length > 0) std::memcpy(buffer, datagram.data(), static_cast<size_t>(length));
+        size_t cost = datagram.size() + kQueuedDatagramOverhead;
+        s->queuedBytes -= cost;
+        l.queuedBytes -= cost;
         s->queue.pop_front();
         lastError = NL_NO_ERROR;
         return length;
@@ -450,8 +579,11 @@ NLint nlWrite(NLsocket socket, const void* buffer, NLint size) {
   }
   if (size > kNlMaxDatagram) return fail(NL_LIMIT, NL_INVALID);
   if (s->role == Role::connected) {
+    if (s->gone) return fail(NL_SOCK_DISCONNECT, NL_INVALID);
     if (!sendTagged(s->fd, kTagData, buffer, static_cast<size_t>(size), nullptr)) {
-      return fail(errno == ECONNREFUSED ? NL_SOCK_DISCONNECT : NL_SYSTEM_ERROR, NL_INVALID);
+      if (errno != ECONNREFUSED) return fail(NL_SYSTEM_ERROR, NL_INVALID);
+      s->gone = true;
+      return fail(NL_SOCK_DISCONNECT, NL_INVALID);
     }
     s->lastSent = SteadyClock::now();
     return size;
@@ -463,6 +595,7 @@ NLint nlWrite(NLsocket socket, const void* buffer, NLint size) {
     if (!sendTagged(listener->fd, kTagData, buffer, static_cast<size_t>(size), &s->peer)) {
       return fail(NL_SYSTEM_ERROR, NL_INVALID);
     }
+    s->lastSent = SteadyClock::now();
     return size;
   }
   return fail(NL_WRONG_TYPE, NL_INVALID);
@@ -483,6 +616,43 @@ bool nlSetReadTimeout(NLsocket socket, int milliseconds) {
   if (!s) return fail(NL_INVALID_SOCKET, false);
   s->readTimeoutMillis = std::max(0, milliseconds);
   return true;
+}
+
+bool nlSetLinkTimeout(NLsocket socket, int milliseconds) {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  SocketRef s = findSocket(l, socket);
+  if (!s) return fail(NL_INVALID_SOCKET, false);
+  if (s->type != NL_UNRELIABLE) return fail(NL_WRONG_TYPE, false);
+  s->linkTimeoutMillis = std::max(0, milliseconds);
+  return true;
+}
+
+bool nlSetMaxDatagram(NLsocket socket, int bytes) {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  SocketRef s = findSocket(l, socket);
+  if (!s) return fail(NL_INVALID_SOCKET, false);
+  if (s->type != NL_UNRELIABLE) return fail(NL_WRONG_TYPE, false);
+  if (bytes < 0 || bytes > kNlMaxDatagram) return fail(NL_LIMIT, false);
+  s->maxDatagram = bytes;
+  return true;
+}
+
+bool nlPinConnection(NLsocket socket) {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  SocketRef s = findSocket(l, socket);
+  if (!s) return fail(NL_INVALID_SOCKET, false);
+  if (s->role != Role::accepted) return fail(NL_WRONG_TYPE, false);
+  s->pinned = true;
+  return true;
+}
+
+size_t nlQueuedBytes() {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  return l.queuedBytes;
 }
 
 NLint nlGroupCreate() {
@@ -525,6 +695,8 @@ NLint nlPollGroup(NLint group, NLint status, NLsocket* sockets, NLint maxSockets
   Layer& l = layer();
   for (;;) {
     NLint count = 0;
+    // The descriptors to wait on when nothing is ready yet; the references keep them open.
+    std::vector<SocketRef> watched;
     {
       std::lock_guard guard(l.mutex);
       auto found = l.groups.find(group);
@@ -546,20 +718,33 @@ NLint nlPollGroup(NLint group, NLint status, NLsocket* sockets, NLint maxSockets
           if (std::find(pumped.begin(), pumped.end(), s->listener) == pumped.end()) {
             pumpListenerOf(l, *s);
             pumped.push_back(s->listener);
+            if (SocketRef listener = findSocket(l, s->listener)) watched.push_back(listener);
           }
           readable = !s->queue.empty() || s->gone;
         } else if (s->fd >= 0) {
           pollfd p{s->fd, POLLIN, 0};
           readable = poll(&p, 1, 0) > 0;
+          watched.push_back(s);
         }
         if (readable) sockets[count++] = member;
       }
     }
-    if (count > 0 || SteadyClock::now() >= deadline) {
+    auto now = SteadyClock::now();
+    if (count > 0 || now >= deadline) {
       lastError = NL_NO_ERROR;
       return count;
     }
-    nlThreadSleep(1);
+    // Wait for the next datagram rather than a fixed time, so that a busy listening socket is read
+    // promptly; at most a few milliseconds, so that keep-alives and time limits stay on time.
+    auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    int waitMillis = static_cast<int>(std::clamp<long long>(remaining, 1, 5));
+    if (watched.empty()) {
+      nlThreadSleep(waitMillis);
+    } else {
+      std::vector<pollfd> descriptors;
+      for (const SocketRef& w : watched) descriptors.push_back({w->fd, POLLIN, 0});
+      poll(descriptors.data(), descriptors.size(), waitMillis);
+    }
   }
 }
 

@@ -118,6 +118,28 @@ TEST_F(ServerPass, JoinWithPositionOutsideTheTableIsNotSentAnywhere) {
   }
 }
 
+TEST_F(ServerPass, PlayersPerConnectionAreCapped) {
+  // Connection 50 (position 1) has two players already, the server's own program one.
+  for (size_t i = 0; i < kPlayersPerConnection + 8; ++i) lists.incoming.push_back(join(1, "many"));
+  for (size_t i = 0; i < kPlayersPerConnection + 8; ++i) lists.incoming.push_back(join(kNoConnection, "mine"));
+  auto out = pass();
+  auto on = [&](NLsocket socket) {
+    return std::count_if(lists.serverPlayers.begin(), lists.serverPlayers.end(),
+                         [&](const PlayerNode& node) { return node.player.socket == socket; });
+  };
+  EXPECT_EQ(static_cast<size_t>(on(50)), kPlayersPerConnection);
+  EXPECT_EQ(out.size(), kPlayersPerConnection - 2);
+  EXPECT_EQ(static_cast<size_t>(on(NL_INVALID)), kPlayersPerConnection);
+  // Another connection still joins, and a leave makes room again.
+  lists.incoming.push_back(join(0, "dora's friend"));
+  lists.incoming.push_back(makeRecord(kKindLeave, kServerId, 102));
+  lists.incoming.push_back(join(1, "one more"));
+  out = pass();
+  EXPECT_EQ(on(60), 3);
+  EXPECT_EQ(static_cast<size_t>(on(50)), kPlayersPerConnection);
+  EXPECT_EQ(out.size(), 2u);
+}
+
 TEST_F(ServerPass, QueriesAreAnsweredToTheAskersConnectionOrLocally) {
   struct Case {
     uint8_t kind;

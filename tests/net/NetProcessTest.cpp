@@ -1,13 +1,19 @@
 // A host and two clients in separate processes (net_test_peer), on loopback: the whole message
 // service between programs, a client killed without its end sequence, and clean ends.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -55,6 +61,9 @@ class Peer {
     waitpid(pid, nullptr, 0);
     pid = -1;
   }
+  // Stops and resumes the process: to the other programs it is out of contact meanwhile.
+  void pause() { kill(pid, SIGSTOP); }
+  void resume() { kill(pid, SIGCONT); }
   // The exit status after "end".
   int endAndWait() {
     std::string answer = (*this)("end");
@@ -103,9 +112,12 @@ TEST(NetBetweenProcesses, HostAndTwoClients) {
   EXPECT_EQ(host("last"), "106");
 
   // A program speaks and leaves only for its own players: the server drops the rest.
-  const char* forgeries[] = {"send 104 101 as anna", "send 101 104 as the hostess", "remove 104", "remove 101"};
-  for (const char* forgery : forgeries) EXPECT_EQ(bert(forgery), "1") << forgery;
-  EXPECT_EQ(host("send 105 104 as bert"), "1");
+  // A text the server would drop is refused where it is sent.
+  const char* forgeries[] = {"send 104 101 as anna", "send 101 104 as the hostess"};
+  for (const char* forgery : forgeries) EXPECT_EQ(bert(forgery), "0") << forgery;
+  EXPECT_EQ(host("send 105 104 as bert"), "0");
+  EXPECT_EQ(bert("remove 104"), "1");
+  EXPECT_EQ(bert("remove 101"), "1");
   EXPECT_EQ(host("remove 105"), "1");
   EXPECT_EQ(host("waitget 101 300"), "");
   EXPECT_EQ(anna("get 104"), "");
@@ -186,3 +198,139 @@ INSTANTIATE_TEST_SUITE_P(Table, NetEndSequence,
                          ::testing::Values(EndCase{"return", "mainReturns", "27310"},
                                            EndCase{"error", "runtimeError", "27311"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct OutageCase {
+  const char* name;
+  bool hostStops;  // else the client stops
+  int limitMillis;
+  int outageMillis;
+  bool survives;
+  const char* port;
+};
+
+class NetOutage : public ::testing::TestWithParam<OutageCase> {};
+
+}  // namespace
+
+// A program out of contact for less than the link time limit loses nothing; after a longer outage
+// the client learns that its session is over, and can join again.
+TEST_P(NetOutage, ShortOutagesLoseNothingLongOnesAreLearned) {
+  const OutageCase& c = GetParam();
+  const std::string limit = "limit " + std::to_string(c.limitMillis);
+  const std::string port = c.port;
+  Peer host, anna;
+  ASSERT_EQ(host(limit), "ok");
+  ASSERT_EQ(anna(limit), "ok");
+  ASSERT_EQ(host("host " + port), "1");
+  ASSERT_EQ(host("create hostess"), "101");
+  ASSERT_EQ(anna("join 127.0.0.1 " + port), "1");
+  ASSERT_EQ(anna("create anna"), "103");
+
+  Peer& stopped = c.hostStops ? host : anna;
+  stopped.pause();
+  if (c.hostStops) {
+    EXPECT_EQ(anna("send 103 101 while you were away"), "1");
+  } else {
+    EXPECT_EQ(host("send 101 103 while you were away"), "1");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(c.outageMillis));
+  stopped.resume();
+
+  if (c.survives) {
+    EXPECT_EQ(c.hostStops ? host("waitget 101 2000") : anna("waitget 103 2000"), "while you were away");
+    EXPECT_EQ(anna("send 103 101 back again"), "1");
+    EXPECT_EQ(host("waitget 101 2000"), "back again");
+    EXPECT_EQ(host("send 101 103 welcome back"), "1");
+    EXPECT_EQ(anna("waitget 103 2000"), "welcome back");
+    EXPECT_EQ(anna("count"), "2");
+    EXPECT_EQ(host("count"), "2");
+    return;
+  }
+  // The client's sends, new players and queries answer failure once it knows.
+  EXPECT_EQ(anna("waitsend 103 101 3000"), "0");
+  EXPECT_EQ(anna("count"), "0");
+  EXPECT_EQ(anna("name 101"), "NO_DATA");
+  EXPECT_EQ(anna("create anna"), "-1");
+  EXPECT_EQ(host("waitcount 1 3000").substr(0, 2), "1 ");
+  // A new session works.
+  ASSERT_EQ(anna("join 127.0.0.1 " + port), "1");
+  std::string id = anna("create anna");
+  EXPECT_NE(id, "-1");
+  EXPECT_EQ(anna("send " + id + " 101 here again"), "1");
+  std::string got = host("waitget 101 2000");
+  // A stopped host still takes what reached it before the client gave up.
+  if (got == "while you were away") got = host("waitget 101 2000");
+  EXPECT_EQ(got, "here again");
+  EXPECT_EQ(anna("count"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NetOutage,
+                         ::testing::Values(OutageCase{"clientAwayShorterThanTheLimit", false, 4000, 2000, true,
+                                                      "27320"},
+                                           OutageCase{"hostAwayShorterThanTheLimit", true, 4000, 2000, true, "27321"},
+                                           OutageCase{"clientAwayLongerThanTheLimit", false, 300, 1200, false, "27322"},
+                                           OutageCase{"hostAwayLongerThanTheLimit", true, 300, 1200, false, "27323"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NetBetweenProcesses, ClientLearnsThatItsHostIsGoneAndJoinsAnother) {
+  Peer anna;
+  {
+    Peer host;
+    ASSERT_EQ(host("host 27324"), "1");
+    ASSERT_EQ(host("create hostess"), "101");
+    ASSERT_EQ(anna("join 127.0.0.1 27324"), "1");
+    ASSERT_EQ(anna("create anna"), "103");
+    host.killHard();
+  }
+  // Well within the link time limit: the system reports the host's port closed.
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(anna("waitsend 103 101 3000"), "0");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_EQ(anna("count"), "0");
+  EXPECT_EQ(anna("create bert"), "-1");
+
+  Peer second;
+  ASSERT_EQ(second("host 27325"), "1");
+  ASSERT_EQ(second("create hostess"), "101");
+  ASSERT_EQ(anna("join 127.0.0.1 27325"), "1");
+  EXPECT_EQ(anna("create anna"), "103");
+  EXPECT_EQ(anna("count"), "2");
+}
+
+// The chat serves on the default port, the one the message service probes for its address list:
+// what it tells others to join must still be this machine's addresses, not loopback.
+TEST(NetChatExample, ServingShowsThisMachinesAddresses) {
+  std::set<std::string> expected, loopback;
+  ifaddrs* list = nullptr;
+  ASSERT_EQ(getifaddrs(&list), 0);
+  for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP)) continue;
+    char text[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof(text));
+    ((entry->ifa_flags & IFF_LOOPBACK) ? loopback : expected).insert(text);
+  }
+  freeifaddrs(list);
+  if (expected.empty()) expected = loopback;
+
+  const std::string prefix = "* serving; others join with: net-chat join ";
+  std::set<std::string> shown;
+  std::string out;
+  // Another test may hold the default port for a moment.
+  for (int attempt = 0; attempt < 20 && shown.empty(); ++attempt) {
+    FILE* chat = popen((std::string("echo /quit | ") + NET_CHAT + " host tester 2>&1").c_str(), "r");
+    ASSERT_NE(chat, nullptr);
+    char line[512];
+    out.clear();
+    while (fgets(line, sizeof(line), chat) != nullptr) {
+      out += line;
+      std::string text(line);
+      if (text.rfind(prefix, 0) == 0)
+        shown.insert(text.substr(prefix.size(), text.find(' ', prefix.size()) - prefix.size()));
+    }
+    pclose(chat);
+    if (shown.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(shown, expected) << out;
+}

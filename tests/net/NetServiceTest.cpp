@@ -7,10 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "net/NetCommands.h"
 #include "net/NetService.h"
@@ -119,7 +122,14 @@ TEST_F(HostedService, HostPlayersCountNamesAndTexts) {
 TEST_F(HostedService, PortTextThatIsNotAPositiveNumberServesOnTheDefaultPort) {
   for (const char* port : {"0", "abc", "-5"}) {
     SCOPED_TRACE(port);
-    ASSERT_EQ(cmdNetHost(port), 1.0);  // also shows that serving again on the same port works
+    // Also shows that serving again on the same port works. Another test may hold the default port
+    // for a moment.
+    Number served = 0;
+    for (int attempt = 0; attempt < 20 && served == 0; ++attempt) {
+      served = cmdNetHost(port);
+      if (served == 0) nlThreadSleep(100);
+    }
+    ASSERT_EQ(served, 1.0);
     NLaddress address;
     ASSERT_TRUE(nlGetLocalAddr(service->listenSocket, &address));
     EXPECT_EQ(address.port, kDefaultNetPort);
@@ -236,11 +246,12 @@ TEST_F(HostedService, NoConnectionSpeaksOrLeavesForAnothersPlayers) {
   };
   for (const Forgery& forgery : forgeries) rogue.sendData(forgery.bytes);
   // The same from programs that speak the protocol: another client, and the host's own program.
-  ASSERT_TRUE(mallory.sendMessage(bert, 101, "forged"));
-  ASSERT_TRUE(mallory.sendMessage(101, bert, "forged"));
+  // Their texts are refused where they are sent; leaves are dropped by the server.
+  EXPECT_FALSE(mallory.sendMessage(bert, 101, "forged"));
+  EXPECT_FALSE(mallory.sendMessage(101, bert, "forged"));
   mallory.removePlayer(bert);
   mallory.removePlayer(101);
-  ASSERT_EQ(cmdNetSendMessage(std::to_string(bert).c_str(), "101", "forged"), 1.0);
+  EXPECT_EQ(cmdNetSendMessage(std::to_string(bert).c_str(), "101", "forged"), 0.0);
   cmdNetRemovePlayer(std::to_string(bert).c_str());
   nlThreadSleep(100);
 
@@ -271,4 +282,187 @@ TEST_F(HostedService, NoConnectionSpeaksOrLeavesForAnothersPlayers) {
   rogue.sendData(recordBytes(kKindLeave, 0, kServerId, rogueId));
   nlThreadSleep(100);
   EXPECT_EQ(cmdNetPlayerCount(), 1.0);
+}
+
+TEST_F(HostedService, EverySessionStartsClean) {
+  ASSERT_EQ(cmdNetHost("27217"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  ASSERT_EQ(str(cmdNetCreatePlayer("bert")), "102");
+  ASSERT_EQ(cmdNetSendMessage("101", "102", "from the old session"), 1.0);
+  nlThreadSleep(50);
+
+  // Serving again: the old players are gone, ids start over and name only the new players.
+  ASSERT_EQ(cmdNetHost("27217"), 1.0);
+  EXPECT_EQ(str(cmdNetCreatePlayer("carl")), "101");
+  EXPECT_EQ(cmdNetPlayerCount(), 1.0);
+  EXPECT_EQ(str(cmdNetPlayerName("101")), "carl");
+  EXPECT_EQ(str(cmdNetPlayerName("102")), "");
+  EXPECT_EQ(str(cmdNetGetMessage("102")), "");
+  EXPECT_EQ(cmdNetSendMessage("102", "101", "as an old player"), 0.0);
+
+  // Joining again: the client's old players are gone here and at the server.
+  NetService client;
+  ASSERT_TRUE(client.join("127.0.0.1", 27217));
+  int32_t dora = client.createPlayer("dora");
+  ASSERT_GT(dora, 101);
+  ASSERT_TRUE(client.join("127.0.0.1", 27217));
+  int32_t erik = client.createPlayer("erik");
+  ASSERT_GT(erik, dora);
+  EXPECT_FALSE(client.sendMessage(dora, 101, "as an old player"));
+  EXPECT_EQ(client.playerCount().value_or(-1), 2);
+  EXPECT_EQ(client.playerId(1).value_or(-1), erik);
+}
+
+TEST_F(HostedService, SenderLearnsThatItsTextIsRefused) {
+  ASSERT_EQ(cmdNetHost("27218"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  NetService client;
+  ASSERT_TRUE(client.join("127.0.0.1", 27218));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  struct Case {
+    const char* what;
+    bool sent;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"client as its player", client.sendMessage(bert, 101, "ok"), true},
+      {"client as the host's player", client.sendMessage(101, bert, "x"), false},
+      {"client as the server", client.sendMessage(kServerId, 101, "x"), false},
+      {"client as nobody", client.sendMessage(999, 101, "x"), false},
+      {"host as its player", service->sendMessage(101, bert, "ok"), true},
+      {"host as the server", service->sendMessage(kServerId, bert, "ok"), true},
+      {"host as the client's player", service->sendMessage(bert, 101, "x"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.sent, c.expected) << c.what;
+  client.removePlayer(bert);
+  EXPECT_FALSE(client.sendMessage(bert, 101, "after leaving"));
+}
+
+TEST_F(HostedService, StalledHostKeepsItsOwnConnection) {
+  service->linkTimeoutMillis = 200;
+  ASSERT_EQ(cmdNetHost("27219"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  // The worker cannot run while the lock is held: nothing is read or sent for longer than the limit.
+  nlMutexLock(&service->lock);
+  nlThreadSleep(600);
+  nlMutexUnlock(&service->lock);
+  nlThreadSleep(100);
+  EXPECT_EQ(cmdNetPlayerCount(), 1.0);
+  ASSERT_EQ(cmdNetSendMessage("101", "101", "still here"), 1.0);
+  EXPECT_EQ(messageWithin("101"), "still here");
+}
+
+TEST_F(HostedService, ConnectionsThatNeverJoinGiveWayToOnesThatDo) {
+  ASSERT_EQ(cmdNetHost("27220"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  std::vector<std::unique_ptr<RawPeer>> idle;
+  for (int i = 0; i < kNlMaxConnections + 44; ++i) {
+    idle.push_back(std::make_unique<RawPeer>(27220));
+    idle.back()->send("C");
+    if (i % 32 == 0) nlThreadSleep(5);
+  }
+  nlThreadSleep(100);
+  for (auto& peer : idle) peer->send("K");
+  NetService client;
+  ASSERT_TRUE(client.join("127.0.0.1", 27220));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  ASSERT_TRUE(client.sendMessage(bert, 101, "made it"));
+  EXPECT_EQ(messageWithin("101"), "made it");
+  // More idle connections do not push the joined one out.
+  for (int i = 0; i < kNlMaxConnections + 44; ++i) {
+    RawPeer late(27220);
+    late.send("C");
+    if (i % 32 == 0) nlThreadSleep(5);
+  }
+  nlThreadSleep(100);
+  ASSERT_TRUE(client.sendMessage(bert, 101, "still in"));
+  EXPECT_EQ(messageWithin("101"), "still in");
+  EXPECT_EQ(client.playerCount().value_or(-1), 2);
+}
+
+// Sends datagrams from a few sources in a thread until stopped: perTick from each source, then a
+// pause of half a millisecond.
+class Flood {
+ public:
+  Flood(uint16_t port, int sources, size_t size, bool hello, int perTick) {
+    for (int i = 0; i < sources; ++i) peers.push_back(std::make_unique<RawPeer>(port));
+    if (hello) {
+      for (auto& peer : peers) peer->send("C");
+    }
+    thread = std::thread([this, size, perTick] {
+      std::string datagram = "D" + recordBytes(kKindText, 4, -1, 7);
+      datagram.resize(size, 'x');
+      while (!stop) {
+        for (int burst = 0; burst < perTick; ++burst) {
+          for (auto& peer : peers) peer->send(datagram);
+        }
+        ++bursts;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+    });
+  }
+  ~Flood() { end(); }
+  void end() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+  std::atomic<int> bursts = 0;
+
+ private:
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  std::atomic<bool> stop = false;
+  std::thread thread;
+};
+
+TEST_F(HostedService, LargeDatagramsAreDroppedAndQuittingIsPrompt) {
+  ASSERT_EQ(cmdNetHost("27221"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  size_t most = 0;
+  {
+    Flood flood(27221, 8, 60000, true, 1);
+    for (int i = 0; i < 50; ++i) {
+      nlThreadSleep(10);
+      most = std::max(most, nlQueuedBytes());
+    }
+    EXPECT_GT(flood.bursts, 0);
+    auto start = std::chrono::steady_clock::now();
+    service->shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  }
+  // Datagrams longer than a record are never queued.
+  EXPECT_EQ(most, 0u);
+}
+
+TEST_F(HostedService, RecordsOfKnownConnectionsSurviveAFloodFromElsewhere) {
+  service->linkTimeoutMillis = 1000;
+  ASSERT_EQ(cmdNetHost("27222"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  NetService client;
+  client.linkTimeoutMillis = 1000;
+  ASSERT_TRUE(client.join("127.0.0.1", 27222));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  size_t most = 0;
+  {
+    // Strangers (no hello) and connections that never join, at once.
+    Flood strangers(27222, 1, 1024, false, 16);
+    Flood idle(27222, 8, kNetRecordSize + 1, true, 2);
+    for (int i = 0; i < 150; ++i) {
+      nlThreadSleep(10);
+      most = std::max(most, nlQueuedBytes());
+    }
+  }
+  EXPECT_LE(most, kNlMaxQueuedBytesTotal);
+  EXPECT_LE(most, 9 * kNlMaxQueuedBytesUnpinned);
+  ASSERT_TRUE(client.sendMessage(bert, 101, "through the flood"));
+  EXPECT_EQ(messageWithin("101"), "through the flood");
+  EXPECT_EQ(client.playerCount().value_or(-1), 2);
+  EXPECT_EQ(cmdNetPlayerCount(), 2.0);
+  ASSERT_EQ(cmdNetSendMessage("101", std::to_string(bert).c_str(), "and back"), 1.0);
+  int32_t sender = 0;
+  std::optional<std::string> reply;
+  for (int i = 0; i < 1000 && !reply; ++i, nlThreadSleep(1)) reply = client.takeMessage(bert, sender);
+  EXPECT_EQ(reply.value_or("<none>"), "and back");
 }

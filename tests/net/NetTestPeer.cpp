@@ -2,10 +2,13 @@
 // for tests that need a host and clients in separate processes.
 //
 //   host PORT | join HOST PORT | create NAME | remove ID | send FROM TO TEXT... | get ID | last
-//   count | id INDEX | name ID | waitget ID MILLIS | waitcount N MILLIS | end
+//   count | id INDEX | name ID | waitget ID MILLIS | waitcount N MILLIS | waitsend FROM TO MILLIS
+//   limit MILLIS | end
 //
 // "waitget" polls for a text; "waitcount" polls the player count until it equals N and answers the
-// count and the milliseconds it took. "end" runs the service's end sequence and exits.
+// count and the milliseconds it took; "waitsend" sends a text until a send answers 0 and answers
+// the last result. "limit" sets the link time limit of the next host or join. "end" runs the
+// service's end sequence and exits.
 #include <chrono>
 #include <iostream>
 #include <sstream>
@@ -75,6 +78,22 @@ int main() {
       } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(millis));
       auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
       answer = std::string(formatNumber(count).cStr()) + " " + std::to_string(took.count());
+    } else if (command == "waitsend") {
+      int millis = 0;
+      in >> a >> b >> millis;
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+      Number sent = 0;
+      do {
+        sent = cmdNetSendMessage(a.c_str(), b.c_str(), "are you there");
+        if (sent == 0) break;
+        nlThreadSleep(20);
+      } while (std::chrono::steady_clock::now() < deadline);
+      answer = formatNumber(sent).cStr();
+    } else if (command == "limit") {
+      int millis = 0;
+      in >> millis;
+      netService->linkTimeoutMillis = millis;
+      answer = "ok";
     } else if (command == "end") {
       netService->shutdown();
       delete netService;

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/nl/Nl.h"
 
@@ -119,6 +121,7 @@ TEST_F(DatagramServer, GoodbyeEndsTheConnectionAfterItsData) {
 }
 
 TEST_F(DatagramServer, SilentClientIsGivenUpAndActiveOneKept) {
+  ASSERT_TRUE(nlSetLinkTimeout(listener, 300));
   RawUdp silent;
   silent.sendTo(address.port, "C");
   NLsocket active = connectedClient();
@@ -139,7 +142,7 @@ TEST_F(DatagramServer, SilentClientIsGivenUpAndActiveOneKept) {
   auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(count, 1);
   EXPECT_EQ(ready[0], first);
-  EXPECT_GE(waited, std::chrono::milliseconds(kNlPeerTimeoutMillis - 50));
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
   EXPECT_EQ(readWithin(first), "<error " + std::to_string(NL_SOCK_DISCONNECT) + ">");
   EXPECT_EQ(nlRead(second, ready, 4), 0);
 }
@@ -149,42 +152,128 @@ TEST_F(DatagramServer, StrangersDatagramsWithoutATagMakeNoConnection) {
   for (const std::string& junk : {std::string(), std::string("ZRKN"), std::string("X"), std::string("?abc")}) {
     stranger.sendTo(address.port, junk);
   }
+  // Only a hello makes a connection; data from a stranger is answered with a goodbye.
+  stranger.sendTo(address.port, "Dhello");
   nlThreadSleep(20);
   EXPECT_EQ(nlAcceptConnection(listener), NL_INVALID);
+  char answer[8] = {};
+  EXPECT_EQ(recv(stranger.fd, answer, sizeof(answer), MSG_DONTWAIT), 1);
+  EXPECT_EQ(answer[0], 'X');
+  stranger.sendTo(address.port, "C");
   stranger.sendTo(address.port, "Dhello");
   NLsocket accepted = acceptWithin(listener);
   ASSERT_NE(accepted, NL_INVALID);
   EXPECT_EQ(readWithin(accepted), "hello");
 }
 
-TEST_F(DatagramServer, FloodCostsBoundedConnectionsAndQueue) {
+TEST_F(DatagramServer, FullTableGivesTheOldestUnpinnedConnectionUp) {
+  RawUdp kept;
+  kept.sendTo(address.port, "C");
+  NLsocket pinned = acceptWithin(listener);
+  ASSERT_TRUE(nlPinConnection(pinned));
   std::vector<std::unique_ptr<RawUdp>> senders;
+  std::vector<NLsocket> accepted;
   for (int i = 0; i < kNlMaxConnections + 20; ++i) {
     senders.push_back(std::make_unique<RawUdp>());
     senders.back()->sendTo(address.port, "C");
+    if (i % 64 == 0) nlThreadSleep(5);
   }
   nlThreadSleep(50);
-  int accepted = 0;
-  while (nlAcceptConnection(listener) != NL_INVALID) ++accepted;
-  EXPECT_EQ(accepted, kNlMaxConnections);
-
-  NLsocket other = nlOpen(0, NL_UNRELIABLE);
-  nlListen(other);
-  NLaddress otherAddress;
-  nlGetLocalAddr(other, &otherAddress);
-  RawUdp flooder;
-  flooder.sendTo(otherAddress.port, "C");
-  NLsocket flooded = acceptWithin(other);
-  for (int i = 0; i < kNlMaxQueuedDatagrams * 2; ++i) {
-    flooder.sendTo(otherAddress.port, "Dx");
-    if (i % 64 == 0) nlAcceptConnection(other);  // keeps the system buffer drained
-  }
-  ASSERT_NE(flooded, NL_INVALID);
-  int queued = 0;
+  for (NLsocket s; (s = nlAcceptConnection(listener)) != NL_INVALID;) accepted.push_back(s);
+  ASSERT_EQ(accepted.size(), static_cast<size_t>(kNlMaxConnections + 20));
+  // The table stays full: the first 21 newcomers' connections were given up, the pinned one kept.
+  int gone = 0;
   char buffer[8];
-  while (nlRead(flooded, buffer, sizeof(buffer)) > 0) ++queued;
-  EXPECT_GT(queued, 0);
-  EXPECT_LE(queued, kNlMaxQueuedDatagrams);
+  for (size_t i = 0; i < accepted.size(); ++i) {
+    bool isGone = nlRead(accepted[i], buffer, sizeof(buffer)) == NL_INVALID && nlGetError() == NL_SOCK_DISCONNECT;
+    EXPECT_EQ(isGone, i < 21) << i;
+    gone += isGone ? 1 : 0;
+  }
+  EXPECT_EQ(gone, 21);
+  EXPECT_EQ(nlRead(pinned, buffer, sizeof(buffer)), 0);
+  // A given-up peer is told.
+  EXPECT_EQ(recv(senders[0]->fd, buffer, sizeof(buffer), MSG_DONTWAIT), 1);
+  EXPECT_EQ(buffer[0], 'X');
+}
+
+TEST_F(DatagramServer, QueuesAreBoundedAndPinnedConnectionsGetMore) {
+  RawUdp plain, pinned;
+  plain.sendTo(address.port, "C");
+  NLsocket plainConnection = acceptWithin(listener);
+  pinned.sendTo(address.port, "C");
+  NLsocket pinnedConnection = acceptWithin(listener);
+  ASSERT_TRUE(nlPinConnection(pinnedConnection));
+  const std::string datagram = "D" + std::string(1000, 'x');
+  for (int i = 0; i < 200; ++i) {
+    plain.sendTo(address.port, datagram);
+    pinned.sendTo(address.port, datagram);
+    if (i % 32 == 0) nlAcceptConnection(listener);  // keeps the system buffer drained
+  }
+  nlThreadSleep(20);
+  nlAcceptConnection(listener);
+  EXPECT_LE(nlQueuedBytes(), kNlMaxQueuedBytesUnpinned + kNlMaxQueuedBytesPinned);
+  auto drain = [](NLsocket socket) {
+    size_t bytes = 0;
+    char buffer[2048];
+    for (NLint n; (n = nlRead(socket, buffer, sizeof(buffer))) > 0;) bytes += static_cast<size_t>(n);
+    return bytes;
+  };
+  size_t plainBytes = drain(plainConnection);
+  size_t pinnedBytes = drain(pinnedConnection);
+  EXPECT_GT(plainBytes, 0u);
+  EXPECT_LE(plainBytes, kNlMaxQueuedBytesUnpinned);
+  EXPECT_EQ(pinnedBytes, 200u * 1000u);
+  EXPECT_EQ(nlQueuedBytes(), 0u);
+}
+
+TEST_F(DatagramServer, DatagramsOverTheLimitAreDroppedUnread) {
+  ASSERT_TRUE(nlSetMaxDatagram(listener, 100));
+  RawUdp sender;
+  sender.sendTo(address.port, "C");
+  NLsocket accepted = acceptWithin(listener);
+  sender.sendTo(address.port, "D" + std::string(101, 'a'));
+  sender.sendTo(address.port, "D" + std::string(60000, 'b'));
+  sender.sendTo(address.port, "D" + std::string(100, 'c'));
+  EXPECT_EQ(readWithin(accepted), std::string(100, 'c'));
+  char buffer[8];
+  EXPECT_EQ(nlRead(accepted, buffer, sizeof(buffer)), 0);
+}
+
+TEST_F(DatagramServer, ClientLearnsThatItsServerIsGone) {
+  char buffer[8];
+  {
+    SCOPED_TRACE("the server gives the client up and says so");
+    NLsocket client = connectedClient();
+    NLsocket accepted = acceptWithin(listener);
+    ASSERT_TRUE(nlClose(accepted));
+    EXPECT_EQ(readWithin(client), "<error " + std::to_string(NL_SOCK_DISCONNECT) + ">");
+    EXPECT_EQ(nlWrite(client, "x", 1), NL_INVALID);
+    EXPECT_EQ(nlGetError(), NL_SOCK_DISCONNECT);
+  }
+  {
+    SCOPED_TRACE("the server stays silent past the client's limit");
+    NLsocket client = connectedClient();
+    ASSERT_TRUE(nlSetLinkTimeout(client, 100));
+    nlThreadSleep(50);
+    EXPECT_EQ(nlRead(client, buffer, sizeof(buffer)), 0);  // the server's keep-alive may be late
+    nlThreadSleep(200);                                    // nobody pumps the listener: the client hears nothing
+    EXPECT_EQ(nlRead(client, buffer, sizeof(buffer)), NL_INVALID);
+    EXPECT_EQ(nlGetError(), NL_SOCK_DISCONNECT);
+    EXPECT_EQ(nlWrite(client, "x", 1), NL_INVALID);
+  }
+  {
+    SCOPED_TRACE("the server's port is closed");
+    NLsocket other = nlOpen(0, NL_UNRELIABLE);
+    ASSERT_TRUE(nlListen(other));
+    NLaddress otherAddress;
+    ASSERT_TRUE(nlGetLocalAddr(other, &otherAddress));
+    NLsocket client = nlOpen(0, NL_UNRELIABLE);
+    ASSERT_TRUE(nlConnect(client, &otherAddress));
+    ASSERT_TRUE(nlClose(other));
+    nlWrite(client, "x", 1);
+    EXPECT_EQ(readWithin(client), "<error " + std::to_string(NL_SOCK_DISCONNECT) + ">");
+    EXPECT_EQ(nlWrite(client, "x", 1), NL_INVALID);
+  }
 }
 
 TEST_F(DatagramServer, DatagramLongerThanTheBufferIsCut) {
