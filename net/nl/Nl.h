@@ -8,10 +8,16 @@
 // one-byte tag in front of every datagram so that it can carry its own small control traffic:
 //
 //   'C' hello        sent by nlConnect, and in place of keep-alives until the server is heard
-//   'D' data         the caller's bytes follow
+//   'S' data         a 32-bit little-endian sequence number, then the caller's bytes
+//   'A' ack          a 32-bit little-endian sequence number: every 'S' before it has arrived
+//   'D' plain data   the caller's bytes follow; taken as they come (the layer itself sends 'S')
 //   'K' keep-alive   either end sends one when it has sent nothing for kNlKeepAliveMillis
 //   'X' goodbye      sent by nlClose on either end; the server also answers it to a datagram from an
 //                    address it has no connection for, so a client it gave up learns it
+//
+// Data travels reliably and in order while the connection lasts: each end keeps what it sent until
+// the other acknowledges it, resends it when no acknowledgement comes, and takes only the next
+// datagram in order. A link outage shorter than the link time limit therefore loses nothing.
 //
 // Only a hello makes a connection. Either end treats the connection as gone (nlRead and nlWrite fail
 // with NL_SOCK_DISCONNECT) after a goodbye or when it has heard nothing from the other end for the
@@ -73,7 +79,10 @@ inline constexpr int kNlPeerTimeoutMillis = 15000;
 // Caps of the datagram emulation.
 inline constexpr int kNlMaxConnections = 256;
 inline constexpr int kNlMaxQueuedDatagrams = 1024;
-inline constexpr int kNlMaxDatagram = 65507 - 1;
+inline constexpr int kNlMaxDatagram = 65507 - 5;
+// Sent datagrams a connection keeps until the other end acknowledges them; beyond that nlWrite
+// fails with NL_LIMIT.
+inline constexpr size_t kNlMaxUnacknowledged = 128;
 // Bytes queued per pinned and per unpinned connection, and in all.
 inline constexpr size_t kNlMaxQueuedBytesPinned = 512 * 1024;
 inline constexpr size_t kNlMaxQueuedBytesUnpinned = 32 * 1024;
@@ -124,8 +133,11 @@ bool nlSetMaxDatagram(NLsocket socket, int bytes);
 // Marks an accepted datagram connection as one its owner keeps: it is never given up for a newcomer
 // and may queue more than connections that are not pinned.
 bool nlPinConnection(NLsocket socket);
-// Bytes the layer holds in datagram queues, for measurements and tests.
+// Bytes the layer holds in datagram queues (received and unacknowledged), for measurements and tests.
 size_t nlQueuedBytes();
+// Test seam: for the next milliseconds every datagram this end of a connection sends or receives is
+// lost, as on a wireless link out of range.
+bool nlDropTraffic(NLsocket socket, int milliseconds);
 
 // Socket groups, for polling many connections at once.
 NLint nlGroupCreate();

@@ -9,6 +9,7 @@
 // writes of stream sockets wait outside it, holding a reference that keeps their descriptor open.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -33,6 +34,16 @@ constexpr uint8_t kTagHello = 'C';
 constexpr uint8_t kTagData = 'D';
 constexpr uint8_t kTagKeepAlive = 'K';
 constexpr uint8_t kTagGoodbye = 'X';
+constexpr uint8_t kTagSequenced = 'S';
+constexpr uint8_t kTagAck = 'A';
+// Tag and sequence number in front of a sequenced datagram's data, and of an acknowledgement.
+constexpr ssize_t kSequencedHeader = 5;
+
+// Resending of unacknowledged data: how many datagrams at a time, first after how long, and at
+// most how far apart while the other end stays silent.
+constexpr int kRetransmitBurst = 16;
+constexpr auto kFirstRetransmit = std::chrono::milliseconds(200);
+constexpr auto kLongestRetransmit = std::chrono::milliseconds(1000);
 
 // Datagrams taken off a listening socket per call, so that a flood cannot stall a caller.
 constexpr int kPumpBudget = 2048;
@@ -82,6 +93,21 @@ struct SocketState {
   bool heardPeer = false;
   SteadyClock::time_point lastHeard;
   SteadyClock::time_point lastSent;
+  SteadyClock::time_point dropUntil;  // test seam: the link is down until then
+
+  // Reliable delivery: data sent and not yet acknowledged, oldest first, and the sequence numbers
+  // of the next datagram to send and to take.
+  struct Unacknowledged {
+    uint32_t sequence;
+    std::vector<uint8_t> datagram;  // as sent: tag, sequence number, data
+    SteadyClock::time_point sentAt;
+  };
+  std::deque<Unacknowledged> unacknowledged;
+  size_t unacknowledgedBytes = 0;
+  uint32_t sendNext = 0;
+  uint32_t receiveNext = 0;
+  bool ackDue = false;
+  std::chrono::milliseconds retransmitAfter = kFirstRetransmit;
 };
 
 using SocketRef = std::shared_ptr<SocketState>;
@@ -118,6 +144,17 @@ T fail(NLint error, T result) {
   return result;
 }
 
+void putSequence(uint8_t* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t getSequence(const uint8_t* in) {
+  return in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<uint32_t>(in[3]) << 24);
+}
+
+// Sequence numbers wrap: a comes before b when it lies less than half the range behind.
+bool comesBefore(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
+
 uint64_t peerKeyOf(const sockaddr_in& address) {
   return (static_cast<uint64_t>(ntohl(address.sin_addr.s_addr)) << 16) | ntohs(address.sin_port);
 }
@@ -139,6 +176,81 @@ bool sendTagged(int fd, uint8_t tag, const void* data, size_t size, const sockad
   return sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0;
 }
 
+bool linkDown(const SocketState& s, SteadyClock::time_point now) { return now < s.dropUntil; }
+
+// What one end of a connection sends: on the client's own descriptor, or on the listener's to the
+// peer. Nothing leaves while the test seam holds the link down.
+bool sendOnLink(const SocketState& s, int fd, uint8_t tag, const void* data, size_t size) {
+  if (linkDown(s, SteadyClock::now())) return true;
+  return sendTagged(fd, tag, data, size, s.role == Role::accepted ? &s.peer : nullptr);
+}
+
+void dropUnacknowledged(Layer& l, SocketState& s) {
+  l.queuedBytes -= s.unacknowledgedBytes;
+  s.unacknowledgedBytes = 0;
+  s.unacknowledged.clear();
+}
+
+// Sends data as the next sequenced datagram and keeps it until the other end acknowledges it. A
+// datagram the system could not send now goes out with the next resend.
+NLint sendSequenced(Layer& l, SocketState& s, int fd, const void* data, NLint size) {
+  size_t cost = static_cast<size_t>(size) + kSequencedHeader + kQueuedDatagramOverhead;
+  if (s.unacknowledged.size() >= kNlMaxUnacknowledged || l.queuedBytes + cost > kNlMaxQueuedBytesTotal) {
+    return fail(NL_LIMIT, NL_INVALID);
+  }
+  std::vector<uint8_t> datagram(static_cast<size_t>(kSequencedHeader) - 1 + static_cast<size_t>(size));
+  putSequence(datagram.data(), s.sendNext);
+  if (size > 0) std::memcpy(datagram.data() + kSequencedHeader - 1, data, static_cast<size_t>(size));
+  auto now = SteadyClock::now();
+  if (!sendOnLink(s, fd, kTagSequenced, datagram.data(), datagram.size()) && errno == ECONNREFUSED &&
+      s.role == Role::connected) {
+    s.gone = true;
+    dropUnacknowledged(l, s);
+    return fail(NL_SOCK_DISCONNECT, NL_INVALID);
+  }
+  s.unacknowledged.push_back({s.sendNext++, std::move(datagram), now});
+  s.unacknowledgedBytes += cost;
+  l.queuedBytes += cost;
+  s.lastSent = now;
+  return size;
+}
+
+// The other end has taken everything before next.
+void takeAck(Layer& l, SocketState& s, uint32_t next) {
+  if (comesBefore(s.sendNext, next)) return;  // acknowledges what was never sent
+  bool progress = false;
+  while (!s.unacknowledged.empty() && comesBefore(s.unacknowledged.front().sequence, next)) {
+    size_t cost = s.unacknowledged.front().datagram.size() + 1 + kQueuedDatagramOverhead;
+    s.unacknowledgedBytes -= cost;
+    l.queuedBytes -= cost;
+    s.unacknowledged.pop_front();
+    progress = true;
+  }
+  if (progress) s.retransmitAfter = kFirstRetransmit;
+}
+
+void sendAck(SocketState& s, int fd, SteadyClock::time_point now) {
+  uint8_t next[4];
+  putSequence(next, s.receiveNext);
+  sendOnLink(s, fd, kTagAck, next, sizeof(next));
+  s.ackDue = false;
+  s.lastSent = now;
+}
+
+// Sends the oldest unacknowledged datagrams again when the other end has not acknowledged them in
+// time, waiting longer each time it stays silent.
+void retransmit(SocketState& s, int fd, SteadyClock::time_point now) {
+  if (s.unacknowledged.empty() || now - s.unacknowledged.front().sentAt < s.retransmitAfter) return;
+  int burst = 0;
+  for (auto& u : s.unacknowledged) {
+    if (burst++ >= kRetransmitBurst) break;
+    sendOnLink(s, fd, kTagSequenced, u.datagram.data(), u.datagram.size());
+    u.sentAt = now;
+  }
+  s.retransmitAfter = std::min(s.retransmitAfter * 2, std::chrono::milliseconds(kLongestRetransmit));
+  s.lastSent = now;
+}
+
 // How often an end with the given link time limit speaks at least: often enough that a few lost
 // keep-alives do not end the connection.
 std::chrono::milliseconds keepAliveInterval(int linkTimeoutMillis) {
@@ -155,7 +267,7 @@ bool silentTooLong(const SocketState& s, SteadyClock::time_point now) {
 // its server it says hello instead, in case its first hello was lost.
 void keepAlive(SocketState& s, SteadyClock::time_point now) {
   if (now - s.lastSent >= keepAliveInterval(s.linkTimeoutMillis)) {
-    sendTagged(s.fd, s.heardPeer ? kTagKeepAlive : kTagHello, nullptr, 0, nullptr);
+    sendOnLink(s, s.fd, s.heardPeer ? kTagKeepAlive : kTagHello, nullptr, 0);
     s.lastSent = now;
   }
 }
@@ -169,23 +281,25 @@ void dropQueue(Layer& l, SocketState& connection) {
 }
 
 // Queues a data datagram of a connection, unless its share or the layer's total is spent.
-void enqueue(Layer& l, SocketState& connection, const uint8_t* data, size_t size) {
+bool enqueue(Layer& l, SocketState& connection, const uint8_t* data, size_t size) {
   size_t cost = size + kQueuedDatagramOverhead;
   size_t share = connection.pinned ? kNlMaxQueuedBytesPinned : kNlMaxQueuedBytesUnpinned;
   if (static_cast<int>(connection.queue.size()) >= kNlMaxQueuedDatagrams || connection.queuedBytes + cost > share ||
       l.queuedBytes + cost > kNlMaxQueuedBytesTotal) {
-    return;
+    return false;
   }
   connection.queue.emplace_back(data, data + size);
   connection.queuedBytes += cost;
   l.queuedBytes += cost;
+  return true;
 }
 
 // Gives a connection up: it reads as gone, and its peer is told so that it need not wait.
 void giveUp(Layer& l, const SocketState& listener, SocketState& connection) {
   connection.gone = true;
   dropQueue(l, connection);
-  sendTagged(listener.fd, kTagGoodbye, nullptr, 0, &connection.peer);
+  dropUnacknowledged(l, connection);
+  sendOnLink(connection, listener.fd, kTagGoodbye, nullptr, 0);
 }
 
 // A new connection for a hello from an unknown address. A full table first gives up a connection
@@ -237,9 +351,47 @@ void sweepConnections(Layer& l, SocketState& listener, SteadyClock::time_point n
     if (!connection || connection->gone) continue;
     if (silentTooLong(*connection, now)) {
       giveUp(l, listener, *connection);
-    } else if (now - connection->lastSent >= keepAliveInterval(connection->linkTimeoutMillis)) {
-      sendTagged(listener.fd, kTagKeepAlive, nullptr, 0, &connection->peer);
+      continue;
+    }
+    retransmit(*connection, listener.fd, now);
+    if (now - connection->lastSent >= keepAliveInterval(connection->linkTimeoutMillis)) {
+      sendOnLink(*connection, listener.fd, kTagKeepAlive, nullptr, 0);
       connection->lastSent = now;
+    }
+  }
+}
+
+// Reads the listening socket's queue of errors: a client whose port the system reports closed (its
+// program ended without a goodbye) is given up at once rather than after the link time limit.
+void takeClosedPorts(Layer& l, SocketState& listener) {
+  for (int i = 0; i < kPumpBudget; ++i) {
+    sockaddr_in offender{};
+    alignas(cmsghdr) char control[256];
+    char ignored[64];
+    iovec part{ignored, sizeof(ignored)};
+    msghdr message{};
+    message.msg_name = &offender;
+    message.msg_namelen = sizeof(offender);
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    if (recvmsg(listener.fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) return;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+      if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
+      sock_extended_err error;
+      std::memcpy(&error, CMSG_DATA(c), sizeof(error));
+      constexpr uint8_t kUnreachable = 3, kPortUnreachable = 3;
+      if (error.ee_origin != SO_EE_ORIGIN_ICMP || error.ee_type != kUnreachable || error.ee_code != kPortUnreachable) {
+        continue;
+      }
+      auto known = listener.connections.find(peerKeyOf(offender));
+      if (known == listener.connections.end()) continue;
+      if (SocketRef connection = findSocket(l, known->second); connection && !connection->gone) {
+        connection->gone = true;
+        dropQueue(l, *connection);
+        dropUnacknowledged(l, *connection);
+      }
     }
   }
 }
@@ -253,8 +405,9 @@ bool pumpListener(Layer& l, NLsocket listenerId, SocketState& listener) {
   auto now = SteadyClock::now();
   bool ok = true;
   int goodbyes = 0;
-  // One byte of tag and the data the socket accepts; anything longer is cut and then dropped.
-  auto readSize = static_cast<ssize_t>(listener.maxDatagram) + 1;
+  std::vector<SocketRef> acksDue;
+  // The longest header and the data the socket accepts; anything longer is cut and then dropped.
+  auto readSize = static_cast<ssize_t>(listener.maxDatagram) + kSequencedHeader;
   for (int i = 0; i < kPumpBudget; ++i) {
     sockaddr_in from{};
     socklen_t fromSize = sizeof(from);
@@ -262,13 +415,18 @@ bool pumpListener(Layer& l, NLsocket listenerId, SocketState& listener) {
                          reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      if (errno == EINTR || errno == ECONNREFUSED) continue;
+      if (errno == EINTR || errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH) continue;
       ok = false;
       break;
     }
     if (n < 1 || n > readSize || fromSize != sizeof(from) || from.sin_family != AF_INET) continue;
     uint8_t tag = buffer[0];
-    if (tag != kTagHello && tag != kTagData && tag != kTagKeepAlive && tag != kTagGoodbye) continue;
+    if (tag != kTagHello && tag != kTagData && tag != kTagKeepAlive && tag != kTagGoodbye && tag != kTagSequenced &&
+        tag != kTagAck) {
+      continue;
+    }
+    if ((tag == kTagSequenced || tag == kTagAck) && n < kSequencedHeader) continue;
+    if (tag == kTagData && n - 1 > listener.maxDatagram) continue;
     auto known = listener.connections.find(peerKeyOf(from));
     SocketRef connection;
     if (known != listener.connections.end()) connection = findSocket(l, known->second);
@@ -279,13 +437,32 @@ bool pumpListener(Layer& l, NLsocket listenerId, SocketState& listener) {
       }
       continue;
     }
+    if (linkDown(*connection, now)) continue;
     connection->lastHeard = now;
     if (tag == kTagGoodbye) {
       connection->gone = true;
+      dropUnacknowledged(l, *connection);
     } else if (tag == kTagData) {
       enqueue(l, *connection, buffer.data() + 1, static_cast<size_t>(n - 1));
+    } else if (tag == kTagSequenced) {
+      // Only the next one in order is taken; anything else is acknowledged again, so that the
+      // sender resends from where this end stands.
+      if (getSequence(buffer.data() + 1) == connection->receiveNext &&
+          enqueue(l, *connection, buffer.data() + kSequencedHeader, static_cast<size_t>(n - kSequencedHeader))) {
+        ++connection->receiveNext;
+      }
+      if (!connection->ackDue) {
+        connection->ackDue = true;
+        acksDue.push_back(connection);
+      }
+    } else if (tag == kTagAck) {
+      takeAck(l, *connection, getSequence(buffer.data() + 1));
     }
   }
+  for (const SocketRef& connection : acksDue) {
+    if (!connection->gone) sendAck(*connection, listener.fd, now);
+  }
+  takeClosedPorts(l, listener);
   sweepConnections(l, listener, now);
   return ok;
 }
@@ -306,20 +483,21 @@ void removeFromGroups(Layer& l, NLsocket socket) {
 void closeConnection(Layer& l, NLsocket socket) {
   SocketRef s = findSocket(l, socket);
   if (!s) return;
+  dropUnacknowledged(l, *s);
   if (s->role == Role::accepted) {
     dropQueue(l, *s);
     if (SocketRef listener = findSocket(l, s->listener)) {
       auto known = listener->connections.find(s->peerKey);
       if (known != listener->connections.end() && known->second == socket) listener->connections.erase(known);
       // The peer learns at once that this end let it go.
-      if (!s->gone) sendTagged(listener->fd, kTagGoodbye, nullptr, 0, &s->peer);
+      if (!s->gone) sendOnLink(*s, listener->fd, kTagGoodbye, nullptr, 0);
     }
   } else if (s->role == Role::listener) {
     for (auto& [key, id] : s->connections) {
       if (SocketRef connection = findSocket(l, id)) connection->gone = true;
     }
   } else if (s->role == Role::connected && s->type == NL_UNRELIABLE) {
-    sendTagged(s->fd, kTagGoodbye, nullptr, 0, nullptr);
+    sendOnLink(*s, s->fd, kTagGoodbye, nullptr, 0);
   }
   if (s->fd >= 0) shutdown(s->fd, SHUT_RDWR);  // wakes a reader blocked on another thread
   removeFromGroups(l, socket);
@@ -369,38 +547,56 @@ NLint writeStream(const SocketRef& s, const void* buffer, NLint size) {
 // One data datagram of a connected client socket; control datagrams are taken in passing. Once the
 // server said goodbye, its port was reported closed or it stayed silent past the link time limit,
 // the connection is gone for good.
-NLint readConnectedDatagram(SocketState& s, void* buffer, NLint size) {
-  static thread_local std::vector<uint8_t> datagram(kNlMaxDatagram + 2);
+NLint readConnectedDatagram(Layer& l, SocketState& s, void* buffer, NLint size) {
+  static thread_local std::vector<uint8_t> datagram(kNlMaxDatagram + 8);
+  auto lose = [&] {
+    s.gone = true;
+    dropUnacknowledged(l, s);
+    return fail(NL_SOCK_DISCONNECT, NL_INVALID);
+  };
   if (s.gone) return fail(NL_SOCK_DISCONNECT, NL_INVALID);
-  auto readSize = static_cast<ssize_t>(s.maxDatagram) + 1;
+  auto readSize = static_cast<ssize_t>(s.maxDatagram) + kSequencedHeader;
   for (;;) {
     ssize_t n = recv(s.fd, datagram.data(), static_cast<size_t>(readSize), MSG_DONTWAIT | MSG_TRUNC);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      if (errno == ECONNREFUSED) {
-        s.gone = true;
-        return fail(NL_SOCK_DISCONNECT, NL_INVALID);
-      }
+      if (errno == ECONNREFUSED) return lose();
       return fail(NL_SYSTEM_ERROR, NL_INVALID);
     }
     if (n < 1 || n > readSize) continue;
-    s.lastHeard = SteadyClock::now();
+    auto now = SteadyClock::now();
+    if (linkDown(s, now)) continue;
+    s.lastHeard = now;
     s.heardPeer = true;
-    if (datagram[0] == kTagGoodbye) {
-      s.gone = true;
-      return fail(NL_SOCK_DISCONNECT, NL_INVALID);
+    uint8_t tag = datagram[0];
+    if (tag == kTagGoodbye) return lose();
+    const uint8_t* data = datagram.data() + 1;
+    ssize_t length = n - 1;
+    if (tag == kTagSequenced || tag == kTagAck) {
+      if (n < kSequencedHeader) continue;
+      uint32_t sequence = getSequence(datagram.data() + 1);
+      if (tag == kTagAck) {
+        takeAck(l, s, sequence);
+        continue;
+      }
+      s.ackDue = true;
+      if (sequence != s.receiveNext) continue;  // a resend, or one after a gap: acknowledged below
+      ++s.receiveNext;
+      sendAck(s, s.fd, now);
+      data = datagram.data() + kSequencedHeader;
+      length = n - kSequencedHeader;
+    } else if (tag != kTagData || length > s.maxDatagram) {
+      continue;
     }
-    if (datagram[0] != kTagData) continue;
-    NLint length = static_cast<NLint>(std::min<ssize_t>(n - 1, size));
-    std::memcpy(buffer, datagram.data() + 1, static_cast<size_t>(length));
-    return length;
+    NLint copied = static_cast<NLint>(std::min<ssize_t>(length, size));
+    if (copied > 0) std::memcpy(buffer, data, static_cast<size_t>(copied));
+    return copied;
   }
   auto now = SteadyClock::now();
-  if (silentTooLong(s, now)) {
-    s.gone = true;
-    return fail(NL_SOCK_DISCONNECT, NL_INVALID);
-  }
+  if (silentTooLong(s, now)) return lose();
+  if (s.ackDue) sendAck(s, s.fd, now);
+  retransmit(s, s.fd, now);
   keepAlive(s, now);
   return 0;
 }
@@ -481,6 +677,8 @@ bool nlListen(NLsocket socket) {
   if (!s) return fail(NL_INVALID_SOCKET, false);
   if (s->type != NL_UNRELIABLE || s->role != Role::plain) return fail(NL_WRONG_TYPE, false);
   s->role = Role::listener;
+  int on = 1;  // the system's reports of closed client ports arrive on the error queue
+  setsockopt(s->fd, IPPROTO_IP, IP_RECVERR, &on, sizeof(on));
   return true;
 }
 
@@ -544,7 +742,7 @@ NLint nlRead(NLsocket socket, void* buffer, NLint size) {
   }
   switch (s->role) {
     case Role::connected:
-      return readConnectedDatagram(*s, buffer, size);
+      return readConnectedDatagram(l, *s, buffer, size);
     case Role::accepted: {
       pumpListenerOf(l, *s);
       if (!s->queue.empty()) {
@@ -580,23 +778,13 @@ NLint nlWrite(NLsocket socket, const void* buffer, NLint size) {
   if (size > kNlMaxDatagram) return fail(NL_LIMIT, NL_INVALID);
   if (s->role == Role::connected) {
     if (s->gone) return fail(NL_SOCK_DISCONNECT, NL_INVALID);
-    if (!sendTagged(s->fd, kTagData, buffer, static_cast<size_t>(size), nullptr)) {
-      if (errno != ECONNREFUSED) return fail(NL_SYSTEM_ERROR, NL_INVALID);
-      s->gone = true;
-      return fail(NL_SOCK_DISCONNECT, NL_INVALID);
-    }
-    s->lastSent = SteadyClock::now();
-    return size;
+    return sendSequenced(l, *s, s->fd, buffer, size);
   }
   if (s->role == Role::accepted) {
     if (s->gone) return fail(NL_SOCK_DISCONNECT, NL_INVALID);
     SocketRef listener = findSocket(l, s->listener);
     if (!listener) return fail(NL_SOCK_DISCONNECT, NL_INVALID);
-    if (!sendTagged(listener->fd, kTagData, buffer, static_cast<size_t>(size), &s->peer)) {
-      return fail(NL_SYSTEM_ERROR, NL_INVALID);
-    }
-    s->lastSent = SteadyClock::now();
-    return size;
+    return sendSequenced(l, *s, listener->fd, buffer, size);
   }
   return fail(NL_WRONG_TYPE, NL_INVALID);
 }
@@ -646,6 +834,16 @@ bool nlPinConnection(NLsocket socket) {
   if (!s) return fail(NL_INVALID_SOCKET, false);
   if (s->role != Role::accepted) return fail(NL_WRONG_TYPE, false);
   s->pinned = true;
+  return true;
+}
+
+bool nlDropTraffic(NLsocket socket, int milliseconds) {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  SocketRef s = findSocket(l, socket);
+  if (!s) return fail(NL_INVALID_SOCKET, false);
+  if (s->role != Role::connected && s->role != Role::accepted) return fail(NL_WRONG_TYPE, false);
+  s->dropUntil = SteadyClock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
   return true;
 }
 

@@ -23,9 +23,9 @@ namespace {
 
 std::string str(const RuntimeString& s) { return s.cStr(); }
 
-// Polls cmdNetGetMessage for up to a second.
-std::string messageWithin(const char* id) {
-  for (int i = 0; i < 1000; ++i) {
+// Polls cmdNetGetMessage for up to a second (or millis).
+std::string messageWithin(const char* id, int millis = 1000) {
+  for (int i = 0; i < millis; ++i) {
     std::string text = str(cmdNetGetMessage(id));
     if (!text.empty()) return text;
     nlThreadSleep(1);
@@ -59,7 +59,8 @@ class RawPeer {
   void send(const std::string& bytes) {
     sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
   }
-  // A datagram the layer hands on as data.
+  // A datagram the layer hands on as data. (The layer itself sends sequenced data; a peer that only
+  // ever sends plain data is still heard.)
   void sendData(const std::string& bytes) { send("D" + bytes); }
   // The next data datagram, waiting up to a second; empty when none came.
   std::string receiveData() {
@@ -69,6 +70,7 @@ class RawPeer {
       if (poll(&ready, 1, 10) <= 0) continue;
       ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
       if (n > 1 && buffer[0] == 'D') return std::string(buffer + 1, static_cast<size_t>(n - 1));
+      if (n > 5 && buffer[0] == 'S') return std::string(buffer + 5, static_cast<size_t>(n - 5));
     }
     return {};
   }
@@ -465,4 +467,52 @@ TEST_F(HostedService, RecordsOfKnownConnectionsSurviveAFloodFromElsewhere) {
   std::optional<std::string> reply;
   for (int i = 0; i < 1000 && !reply; ++i, nlThreadSleep(1)) reply = client.takeMessage(bert, sender);
   EXPECT_EQ(reply.value_or("<none>"), "and back");
+}
+
+// Texts from and to a client out of wireless range for less than the link time limit arrive once it
+// is back; after a longer outage the client learns that its session is over and can join again.
+TEST_F(HostedService, ShortLinkOutagesLoseNothingLongOnesAreLearned) {
+  service->linkTimeoutMillis = 2000;
+  ASSERT_EQ(cmdNetHost("27223"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  NetService client;
+  client.linkTimeoutMillis = 2000;
+  ASSERT_TRUE(client.join("127.0.0.1", 27223));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  const std::string to = std::to_string(bert);
+
+  ASSERT_TRUE(nlDropTraffic(client.clientSocket, 800));
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(cmdNetSendMessage("101", to.c_str(), ("while away " + std::to_string(i)).c_str()), 1.0);
+  }
+  ASSERT_TRUE(client.sendMessage(bert, 101, "from out of range"));
+  EXPECT_EQ(messageWithin("101", 4000), "from out of range");
+  for (int i = 0; i < 5; ++i) {
+    int32_t sender = 0;
+    std::optional<std::string> text;
+    for (int wait = 0; wait < 4000 && !text; ++wait, nlThreadSleep(1)) text = client.takeMessage(bert, sender);
+    EXPECT_EQ(text.value_or("<none>"), "while away " + std::to_string(i));
+  }
+  EXPECT_EQ(client.playerCount().value_or(-1), 2);
+
+  // Out of range for longer than the limit.
+  service->linkTimeoutMillis = 300;
+  client.linkTimeoutMillis = 300;
+  ASSERT_EQ(cmdNetHost("27223"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  ASSERT_TRUE(client.join("127.0.0.1", 27223));
+  bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  ASSERT_TRUE(nlDropTraffic(client.clientSocket, 1000));
+  nlThreadSleep(1200);
+  EXPECT_FALSE(client.sendMessage(bert, 101, "lost"));
+  EXPECT_FALSE(client.playerCount().has_value());
+  EXPECT_EQ(client.createPlayer("carl"), -1);
+  EXPECT_EQ(cmdNetPlayerCount(), 1.0);
+  ASSERT_TRUE(client.join("127.0.0.1", 27223));
+  bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  ASSERT_TRUE(client.sendMessage(bert, 101, "back"));
+  EXPECT_EQ(messageWithin("101"), "back");
 }
