@@ -341,15 +341,14 @@ TEST_F(HostedService, SenderLearnsThatItsTextIsRefused) {
   EXPECT_FALSE(client.sendMessage(bert, 101, "after leaving"));
 }
 
-TEST_F(HostedService, StalledHostKeepsItsOwnConnection) {
+TEST_F(HostedService, HostNeverGivesUpItsOwnConnection) {
   service->linkTimeoutMillis = 200;
   ASSERT_EQ(cmdNetHost("27219"), 1.0);
   ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
-  // The worker cannot run while the lock is held: nothing is read or sent for longer than the limit.
-  nlMutexLock(&service->lock);
-  nlThreadSleep(600);
-  nlMutexUnlock(&service->lock);
-  nlThreadSleep(100);
+  // Everything between the host's program and its own port is lost for longer than the limit, as
+  // keep-alives are when a flood fills the port's buffer.
+  ASSERT_TRUE(nlDropTraffic(service->clientSocket, 600));
+  nlThreadSleep(700);
   EXPECT_EQ(cmdNetPlayerCount(), 1.0);
   ASSERT_EQ(cmdNetSendMessage("101", "101", "still here"), 1.0);
   EXPECT_EQ(messageWithin("101"), "still here");
