@@ -7,6 +7,7 @@
 // Control bit 0 clear: the chunk is a raw datagram for the receiver. Set: the chunk's bytes are laid
 // over a well-formed record (magic kept) so that the dispatch sees many kinds and fields. Bits 4
 // and 5 pick the connection it came on (the server's own program, or one of three sockets).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     takeServerAnswers(lists);
     check(lists.incoming.empty());
     check(lists.serverPlayers.size() <= kServerPlayerLimit);
+    for (NLsocket socket : {NL_INVALID, 40, 50, 60}) {
+      auto on = std::count_if(lists.serverPlayers.begin(), lists.serverPlayers.end(),
+                              [&](const PlayerNode& node) { return node.player.socket == socket; });
+      check(static_cast<size_t>(on) <= kPlayersPerConnection);
+    }
     check(lists.replies.size() <= kReplyLimit);
     for (const PlayerNode& node : lists.localPlayers) check(node.inbox.size() <= kInboxLimit);
   }

@@ -401,7 +401,7 @@ void takeClosedPorts(Layer& l, SocketState& listener) {
 // A datagram from an address without a live connection is answered with a goodbye. False when
 // reading the socket failed.
 bool pumpListener(Layer& l, NLsocket listenerId, SocketState& listener) {
-  static thread_local std::vector<uint8_t> buffer(kNlMaxDatagram + 2);
+  static thread_local std::vector<uint8_t> buffer(kNlMaxDatagram + kSequencedHeader);
   auto now = SteadyClock::now();
   bool ok = true;
   int goodbyes = 0;
@@ -548,7 +548,7 @@ NLint writeStream(const SocketRef& s, const void* buffer, NLint size) {
 // server said goodbye, its port was reported closed or it stayed silent past the link time limit,
 // the connection is gone for good.
 NLint readConnectedDatagram(Layer& l, SocketState& s, void* buffer, NLint size) {
-  static thread_local std::vector<uint8_t> datagram(kNlMaxDatagram + 8);
+  static thread_local std::vector<uint8_t> datagram(kNlMaxDatagram + kSequencedHeader);
   auto lose = [&] {
     s.gone = true;
     dropUnacknowledged(l, s);

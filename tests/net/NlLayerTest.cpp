@@ -237,6 +237,24 @@ TEST_F(DatagramServer, DatagramsOverTheLimitAreDroppedUnread) {
   EXPECT_EQ(readWithin(accepted), std::string(100, 'c'));
   char buffer[8];
   EXPECT_EQ(nlRead(accepted, buffer, sizeof(buffer)), 0);
+
+  // Without a limit of its own a socket takes the largest datagram the system carries, whatever
+  // its tag, without reading past its buffer.
+  NLsocket open = nlOpen(0, NL_UNRELIABLE);
+  ASSERT_TRUE(nlListen(open));
+  NLaddress openAddress;
+  ASSERT_TRUE(nlGetLocalAddr(open, &openAddress));
+  sender.sendTo(openAddress.port, "C");
+  NLsocket largest = acceptWithin(open);
+  ASSERT_NE(largest, NL_INVALID);
+  constexpr size_t kLargestUdp = 65507;
+  for (char tag : {'D', 'S', 'A', 'K'})
+    sender.sendTo(openAddress.port, std::string(1, tag) + std::string(kLargestUdp - 1, 0));
+  sender.sendTo(openAddress.port, "D" + std::string(kNlMaxDatagram, 'd'));
+  std::vector<char> big(kLargestUdp);
+  NLint n = 0;
+  for (int i = 0; i < 1000 && n == 0; ++i, nlThreadSleep(1)) n = nlRead(largest, big.data(), kLargestUdp);
+  EXPECT_EQ(n, kNlMaxDatagram);
 }
 
 TEST_F(DatagramServer, ClientLearnsThatItsServerIsGone) {
