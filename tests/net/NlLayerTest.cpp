@@ -247,6 +247,7 @@ TEST_F(DatagramServer, DatagramsOverTheLimitAreDroppedUnread) {
   sender.sendTo(openAddress.port, "C");
   NLsocket largest = acceptWithin(open);
   ASSERT_NE(largest, NL_INVALID);
+  ASSERT_TRUE(nlPinConnection(largest));  // room for datagrams of that size
   constexpr size_t kLargestUdp = 65507;
   for (char tag : {'D', 'S', 'A', 'K'})
     sender.sendTo(openAddress.port, std::string(1, tag) + std::string(kLargestUdp - 1, 0));
