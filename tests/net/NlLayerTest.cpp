@@ -226,6 +226,28 @@ TEST_F(DatagramServer, QueuesAreBoundedAndPinnedConnectionsGetMore) {
   EXPECT_EQ(nlQueuedBytes(), 0u);
 }
 
+TEST_F(DatagramServer, AllQueuesTogetherAreCapped) {
+  // More pinned senders than the total leaves room for, each filling its own share.
+  const size_t senders = kNlMaxQueuedBytesTotal / kNlMaxQueuedBytesPinned + 8;
+  std::vector<std::unique_ptr<RawUdp>> raw;
+  for (size_t i = 0; i < senders; ++i) {
+    raw.push_back(std::make_unique<RawUdp>());
+    raw.back()->sendTo(address.port, "C");
+    NLsocket accepted = acceptWithin(listener);
+    ASSERT_NE(accepted, NL_INVALID);
+    ASSERT_TRUE(nlPinConnection(accepted));
+  }
+  const std::string datagram = "D" + std::string(2000, 'x');
+  const size_t perSender = kNlMaxQueuedBytesPinned / datagram.size() + 8;
+  for (size_t k = 0; k < perSender; ++k) {
+    for (auto& sender : raw) sender->sendTo(address.port, datagram);
+    nlAcceptConnection(listener);  // keeps the system buffer drained
+  }
+  nlAcceptConnection(listener);
+  EXPECT_LE(nlQueuedBytes(), kNlMaxQueuedBytesTotal);
+  EXPECT_GT(nlQueuedBytes(), kNlMaxQueuedBytesTotal - 64 * 1024);
+}
+
 TEST_F(DatagramServer, DatagramsOverTheLimitAreDroppedUnread) {
   ASSERT_TRUE(nlSetMaxDatagram(listener, 100));
   RawUdp sender;
