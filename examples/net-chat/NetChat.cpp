@@ -45,6 +45,16 @@ void listPlayers() {
   std::printf("\n");
 }
 
+// Says why a text was not sent: the host refused it, or the session is over (the host is gone or
+// was out of reach too long; this program's own player then no longer counts).
+void notSent() {
+  if (cmdNetPlayerCount() == 0) {
+    std::printf("* not sent: the connection to the host is lost; start again to rejoin\n");
+  } else {
+    std::printf("* not sent\n");
+  }
+}
+
 // Handles one typed line; false when the user leaves.
 bool handleLine(const std::string& me, const std::string& line) {
   if (line == "/quit") return false;
@@ -54,9 +64,9 @@ bool handleLine(const std::string& me, const std::string& line) {
     size_t space = line.find(' ', 4);
     std::string to = line.substr(4, space == std::string::npos ? std::string::npos : space - 4);
     std::string text = space == std::string::npos ? "" : line.substr(space + 1);
-    if (cmdNetSendMessage(me.c_str(), to.c_str(), text.c_str()) == 0) std::printf("* not sent\n");
+    if (cmdNetSendMessage(me.c_str(), to.c_str(), text.c_str()) == 0) notSent();
   } else if (!line.empty()) {
-    if (cmdNetSendMessage(me.c_str(), "0", line.c_str()) == 0) std::printf("* not sent\n");
+    if (cmdNetSendMessage(me.c_str(), "0", line.c_str()) == 0) notSent();
   }
   return true;
 }

@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NetOutage,
                          ::testing::Values(OutageCase{"clientAwayShorterThanTheLimit", false, 4000, 2000, true,
                                                       "27320"},
                                            OutageCase{"hostAwayShorterThanTheLimit", true, 4000, 2000, true, "27321"},
-                                           OutageCase{"clientAwayLongerThanTheLimit", false, 300, 1200, false, "27322"},
-                                           OutageCase{"hostAwayLongerThanTheLimit", true, 300, 1200, false, "27323"}),
+                                           OutageCase{"clientAwayLongerThanTheLimit", false, 500, 1500, false, "27322"},
+                                           OutageCase{"hostAwayLongerThanTheLimit", true, 500, 1500, false, "27323"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetBetweenProcesses, ClientLearnsThatItsHostIsGoneAndJoinsAnother) {

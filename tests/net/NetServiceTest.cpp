@@ -496,15 +496,15 @@ TEST_F(HostedService, ShortLinkOutagesLoseNothingLongOnesAreLearned) {
   EXPECT_EQ(client.playerCount().value_or(-1), 2);
 
   // Out of range for longer than the limit.
-  service->linkTimeoutMillis = 300;
-  client.linkTimeoutMillis = 300;
+  service->linkTimeoutMillis = 500;
+  client.linkTimeoutMillis = 500;
   ASSERT_EQ(cmdNetHost("27223"), 1.0);
   ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
   ASSERT_TRUE(client.join("127.0.0.1", 27223));
   bert = client.createPlayer("bert");
   ASSERT_GT(bert, 101);
-  ASSERT_TRUE(nlDropTraffic(client.clientSocket, 1000));
-  nlThreadSleep(1200);
+  ASSERT_TRUE(nlDropTraffic(client.clientSocket, 1500));
+  nlThreadSleep(1700);
   EXPECT_FALSE(client.sendMessage(bert, 101, "lost"));
   EXPECT_FALSE(client.playerCount().has_value());
   EXPECT_EQ(client.createPlayer("carl"), -1);
