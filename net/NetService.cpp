@@ -11,7 +11,7 @@
 namespace {
 
 // Records taken from one socket in one worker pass, so that a flooding peer cannot stall a pass.
-constexpr int kReadsPerSocketPass = 64;
+constexpr int kReadsPerSocketPass = 256;
 // Connections accepted in one pass, and connections polled at once.
 constexpr int kAcceptsPerPass = 16;
 constexpr int kPollTableSize = 100;

@@ -82,7 +82,7 @@ inline constexpr int kNlMaxQueuedDatagrams = 1024;
 inline constexpr int kNlMaxDatagram = 65507 - 5;
 // Sent datagrams a connection keeps until the other end acknowledges them; beyond that nlWrite
 // fails with NL_LIMIT.
-inline constexpr size_t kNlMaxUnacknowledged = 128;
+inline constexpr size_t kNlMaxUnacknowledged = 512;
 // Bytes queued per pinned and per unpinned connection, and in all.
 inline constexpr size_t kNlMaxQueuedBytesPinned = 512 * 1024;
 inline constexpr size_t kNlMaxQueuedBytesUnpinned = 32 * 1024;
