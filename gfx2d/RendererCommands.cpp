@@ -71,4 +71,7 @@ void cmdFadeToImage(const RuntimeString& name) {
   cmdPresentFrame();
   renderer->releaseScreenSlot(kFadeSlot);
   renderer->loadScreenSlot(kBackgroundSlot, resolved.path);
+  // The last present restored the BackBuffer while no background was loaded, so it is black: put
+  // the picture in now, or the caller's next frame would show it missing.
+  renderer->drawScreenSlot(kBackgroundSlot);
 }

@@ -21,6 +21,7 @@ RuntimeString buildCommandLine(int argc, char** argv) {
 
 int runEngine(int argc, char** argv, GameMainRoutine gameMain) {
   commandLine = buildCommandLine(argc, argv);
+  setArgumentZero(argc > 0 ? argv[0] : nullptr);
   engineMain(nullptr, 0, commandLine.writableBuffer(512), 0, gameMain);
 }
 

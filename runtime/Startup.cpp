@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "device/InputDevice.h"
 #include "files/FileResolver.h"
@@ -20,6 +21,7 @@
 #include "net/NetService.h"
 #include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
+#include "runtime/ProgramFile.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/RuntimeGlobals.h"
 #include "runtime/Services.h"
@@ -28,6 +30,8 @@
 namespace {
 
 std::optional<uint32_t> randomSeedOverride;
+std::string argumentZero;
+std::optional<std::string> programDirectoryOverride;
 bool endSequenceStarted = false;
 int finalExitStatus = 0;
 
@@ -139,14 +143,18 @@ RuntimeString programDirectoryFromPath(const char* resolvedPath) {
   return directory;
 }
 
-RuntimeString findProgramDirectory() {
-  const char* startedAs = std::getenv("_");
-  if (startedAs == nullptr) return RuntimeString();
-  char* resolved = realpath(startedAs, nullptr);
-  if (resolved == nullptr) return RuntimeString();
-  RuntimeString directory = programDirectoryFromPath(resolved);
+void setArgumentZero(const char* value) { argumentZero = value != nullptr ? value : ""; }
+
+void setProgramDirectoryOverride(const char* directory) {
+  char* resolved = realpath(directory, nullptr);
+  programDirectoryOverride = resolved != nullptr ? resolved : directory;
   std::free(resolved);
-  return directory;
+}
+
+RuntimeString findProgramDirectory() {
+  if (programDirectoryOverride) return RuntimeString(programDirectoryOverride->c_str());
+  const RuntimeString file = findProgramFile(argumentZero.c_str());
+  return file.empty() ? RuntimeString() : programDirectoryFromPath(file.cStr());
 }
 
 void startRuntime(void* windowHandle, int reserved, const char* commandLineText, int reserved2, const char* title) {
@@ -171,9 +179,11 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   inputDevice->openGpio();
   cmdSetFont(0);
   changeToProgramDirectory();
+  // A pack appended to the program file itself supplies the data files missing on disk.
+  const RuntimeString programFile = findProgramFile(argumentZero.c_str());
   for (FileResolver*& resolver : fileResolvers) {
     resolver = new FileResolver;
-    resolver->setPackPath(programDirectory.cStr());
+    resolver->setPackPath(programFile.cStr());
   }
   cmdClearBackground();
   resetFrameClocks();

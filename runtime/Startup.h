@@ -31,6 +31,15 @@ void setRandomSeedOverride(uint32_t value);
 // position 1 or later; a path whose only separator is its first character stays whole.
 RuntimeString programDirectoryFromPath(const char* resolvedPath);
 
-// The program directory of this process: the environment variable "_" resolved to an absolute
-// path and cut as above; empty when it is unset or cannot be resolved.
+// Remembers the process's argv[0], the last resort for finding the program file. runEngine calls
+// it before start-up.
+void setArgumentZero(const char* argumentZero);
+
+// Makes start-up and the end sequence take directory (made absolute) as the program directory
+// instead of the executable's own (the headless harness, whose data directory is an option). The
+// pack file is still looked for at the end of the executable. Call before startRuntime.
+void setProgramDirectoryOverride(const char* directory);
+
+// The program directory of this process: the directory of the executable file (see
+// runtime/ProgramFile.h) cut as above, or the override; empty when neither is known.
 RuntimeString findProgramDirectory();

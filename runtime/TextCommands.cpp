@@ -71,12 +71,15 @@ RuntimeString cmdReplaceText(const RuntimeString& text, const RuntimeString& fin
 }
 
 Number cmdSplitText(const RuntimeString& text, StringArray& parts, const RuntimeString& delimiters) {
-  parts.dimension(0);
+  // Either argument may be an element of parts, which the dimensioning below frees: work on
+  // copies taken before the array changes.
+  const RuntimeString source(text);
   bool isDelimiter[256] = {};
   for (const char* d = delimiters.cStr(); *d != '\0'; ++d) isDelimiter[static_cast<unsigned char>(*d)] = true;
+  parts.dimension(0);
 
   auto forEachPart = [&](auto&& visit) {
-    const char* bytes = text.cStr();
+    const char* bytes = source.cStr();
     int32_t n = 0;
     while (bytes[n] != '\0') {
       while (bytes[n] != '\0' && isDelimiter[static_cast<unsigned char>(bytes[n])]) ++n;

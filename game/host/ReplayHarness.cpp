@@ -185,9 +185,8 @@ int runReplay(const ReplayOptions& options, int argc, char** argv, GameMainRouti
                  std::strerror(errno));
     return 2;
   }
-  // The runtime finds its program directory through "_"; without it the directory the program was
-  // started from (the data directory, entered above) is used.
-  unsetenv("_");
+  // The data directory, entered above, stands in for the program's own directory.
+  setProgramDirectoryOverride(".");
   // A replay plays no sound: without a choice of the user's, the mixer opens SDL's silent driver
   // instead of the machine's sound card.
   setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -422,4 +422,45 @@ TEST_F(PairlyReplay, HarnessRejectsBadScriptsAndOptionsBeforeStarting) {
   }
 }
 
+// The fade into the menu ends on the whole menu picture, and from that frame on the picture stays
+// behind the menu: no frame between the fade and the menu falls back to black. Both the first
+// opening and the return from a game are watched, every frame dumped.
+TEST_F(PairlyReplay, MenuPictureStaysFromTheLastFadeFrameOn) {
+  const Picture picture = readBmp(dir / "bilder" / "menu320.bmp");
+  ASSERT_EQ(picture.width, 320);
+  Script script;
+  script.idle(kMenuSettle);
+  script.press("B", 10);
+  script.press("SELECT");
+  script.idle(kMenuSettle);
+  const fs::path dumps = dir / "dumps";
+  fs::create_directories(dumps);
+  const ChildResult result =
+      run(script, {"--max-frames", std::to_string(script.frames()), "--dump-dir", dumps.string(), "--dump-every", "1"});
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  // Whether the menu picture fills the frame: the pointer, digits and texts cover a few per cent.
+  auto showsPicture = [&](int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.bmp", frame);
+    const Picture shown = readBmp(dumps / name);
+    if (shown.width != picture.width || shown.height != picture.height) return false;
+    size_t same = 0;
+    for (size_t n = 0; n < shown.pixels.size(); ++n) same += shown.pixels[n] == through565(picture.pixels[n]);
+    return same * 10 >= shown.pixels.size() * 9;
+  };
+  constexpr int kWatched = 10;  // menu frames after the fade, all before the script presses anything
+  std::vector<int> openings;
+  bool before = false;
+  for (int frame = 1; frame <= script.frames(); ++frame) {
+    const bool now = showsPicture(frame);
+    if (now && !before) openings.push_back(frame);
+    before = now;
+  }
+  EXPECT_EQ(openings.size(), 2u) << "the picture appeared, went and came back: a frame without it";
+  for (const int first : openings) {
+    for (int frame = first; frame <= first + kWatched; ++frame) EXPECT_TRUE(showsPicture(frame)) << "frame " << frame;
+  }
+}
+
 }  // namespace

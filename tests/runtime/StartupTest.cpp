@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "runtime/EngineMain.h"
+#include "runtime/ProgramFile.h"
 #include "runtime/Startup.h"
 #include "support/ChildProcess.h"
 
@@ -106,19 +110,142 @@ void writeFile(const std::string& path, const std::string& text, mode_t mode = 0
   chmod(path.c_str(), mode);
 }
 
-TEST(ProgramDirectory, StartUpChangesIntoTheDirectoryOfTheStartPath) {
-  TemporaryDirectory directory;
-  writeFile(directory.path() + "/pairly", "");
-  const ChildResult child = runChild(STARTUP_PROBE, {"directory"}, {"_=" + directory.path() + "/pairly"});
-  EXPECT_NE(child.out.find("directory [" + directory.path() + "]\ncwd [" + directory.path() + "]\n"), std::string::npos)
-      << child.out;
+// A copy of the probe program at path, as a program installed somewhere else would be.
+void installProbe(const std::string& path) {
+  std::filesystem::copy_file(STARTUP_PROBE, path, std::filesystem::copy_options::overwrite_existing);
+  chmod(path.c_str(), 0755);
 }
 
-TEST(ProgramDirectory, WithoutTheStartPathTheStartingDirectoryStays) {
-  TemporaryDirectory directory;
-  const ChildResult child = runChild(STARTUP_PROBE, {"directory"}, {}, directory.path());
-  EXPECT_NE(child.out.find("directory []\ncwd [" + directory.path() + "]\n"), std::string::npos) << child.out;
+// A font sheet of 16 x 8 cells of 10 x 12 pixels as a 24-bit BMP: a font that the built-in 8 x 8
+// one cannot be mistaken for.
+void writeFontSheet(const std::string& path) {
+  constexpr int32_t kWidth = 160, kHeight = 96, kRowBytes = kWidth * 3;
+  std::string bmp = "BM";
+  auto put32 = [&bmp](uint32_t v) {
+    for (int n = 0; n < 4; ++n) bmp += static_cast<char>((v >> (8 * n)) & 0xFF);
+  };
+  auto put16 = [&bmp](uint16_t v) {
+    bmp += static_cast<char>(v & 0xFF);
+    bmp += static_cast<char>(v >> 8);
+  };
+  put32(54 + kRowBytes * kHeight), put32(0), put32(54);
+  put32(40), put32(kWidth), put32(kHeight), put16(1), put16(24), put32(0), put32(kRowBytes * kHeight);
+  put32(2835), put32(2835), put32(0), put32(0);
+  for (int32_t i = 0; i < kRowBytes * kHeight; ++i) bmp += static_cast<char>(i % 7 == 0 ? 0xFF : 0);
+  std::ofstream(path, std::ios::binary) << bmp;
 }
+
+// However the program was started, it works in the folder of its executable file: the variable
+// "_" is the path of whatever the shell ran last (timeout, xvfb-run, a launcher), or missing.
+struct StartCase {
+  const char* name;
+  // The environment entry for "_" ("" leaves it out), with DIR standing for the program's folder.
+  const char* underscore;
+  // Start the program through a symbolic link in another folder.
+  bool throughLink;
+};
+
+std::ostream& operator<<(std::ostream& os, const StartCase& c) { return os << c.name; }
+
+class ProgramDirectory : public testing::TestWithParam<StartCase> {};
+
+TEST_P(ProgramDirectory, IsTheFolderOfTheExecutableWhateverStartedIt) {
+  const StartCase& c = GetParam();
+  TemporaryDirectory program, elsewhere;
+  const std::string executable = program.path() + "/pairly";
+  installProbe(executable);
+  writeFontSheet(program.path() + "/smalfont.bmp");
+  std::string started = executable;
+  if (c.throughLink) {
+    started = elsewhere.path() + "/pairly-link";
+    ASSERT_EQ(symlink(executable.c_str(), started.c_str()), 0);
+  }
+  std::vector<std::string> environment;
+  if (c.underscore[0] != '\0') {
+    std::string entry = std::string("_=") + c.underscore;
+    if (const size_t at = entry.find("DIR"); at != std::string::npos) entry.replace(at, 3, elsewhere.path());
+    environment.push_back(entry);
+  }
+  // "directory" then "font": the probe's main routine handles its first argument only, so run
+  // it twice.
+  const ChildResult where = runChild(started, {"directory"}, environment, elsewhere.path());
+  const ChildResult font = runChild(started, {"font"}, environment, elsewhere.path());
+  EXPECT_NE(where.out.find("directory [" + program.path() + "]\ncwd [" + program.path() + "]\n"), std::string::npos)
+      << where.out;
+  EXPECT_NE(font.out.find("font 10x12\n"), std::string::npos) << font.out;
+  EXPECT_EQ(where.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProgramDirectory,
+                         testing::Values(StartCase{"WithoutUnderscore", "", false},
+                                         StartCase{"UnderscoreNamesTheLauncher", "/usr/bin/timeout", false},
+                                         StartCase{"UnderscoreNamesAnotherFolder", "DIR", false},
+                                         StartCase{"UnderscoreNamesAMissingFile", "/no/such/program", false},
+                                         StartCase{"ThroughASymbolicLink", "DIR/pairly-link", true}),
+                         [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// argv[0] as the last resort where the system cannot name the executable.
+TEST(ProgramFile, ArgumentZeroResolvesLikeTheShellFoundIt) {
+  TemporaryDirectory directory;
+  const std::string bin = directory.path() + "/bin";
+  std::filesystem::create_directories(bin);
+  writeFile(bin + "/game", "", 0755);
+  writeFile(bin + "/data", "", 0644);  // not executable: the shell would not run it
+  const std::string searchPath = "/no/such/folder::" + bin;
+  const struct {
+    std::string argumentZero;
+    std::string file;
+  } cases[] = {
+      {bin + "/game", bin + "/game"},
+      {bin + "/../bin/game", bin + "/game"},
+      {"game", bin + "/game"},  // a bare name is looked up in the search path
+      {"data", ""},
+      {"missing", ""},
+      {bin + "/missing", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argumentZero);
+    EXPECT_EQ(std::string(programFileFromArgumentZero(c.argumentZero.c_str(), searchPath.c_str()).cStr()), c.file);
+  }
+  EXPECT_STREQ(programFileFromArgumentZero(nullptr, searchPath.c_str()).cStr(), "");
+  EXPECT_STREQ(programFileFromArgumentZero("game", nullptr).cStr(), "");
+}
+
+#ifdef PACKFILE_TOOL
+// A pack appended to the program file itself: the program, started from another folder, reads
+// from it a file that is nowhere on disk (here the start-up font).
+class AppendedPack : public testing::TestWithParam<bool> {};
+
+TEST_P(AppendedPack, SuppliesTheFilesMissingBesideTheProgram) {
+  const bool fromEnd = GetParam();
+  TemporaryDirectory program, staging, elsewhere;
+  const std::string executable = program.path() + "/pairly";
+  installProbe(executable);
+
+  // "_" names the program, so only the pack's place is in question.
+  const std::vector<std::string> environment = {"_=" + executable};
+  const ChildResult plain = runChild(executable, {"font"}, environment, elsewhere.path());
+  EXPECT_NE(plain.out.find("font 8x8\n"), std::string::npos) << "the built-in font without the pack\n" << plain.out;
+
+  writeFontSheet(staging.path() + "/smalfont.bmp");
+  std::vector<std::string> append = {"append"};
+  if (fromEnd) append.push_back("--from-end");
+  append.push_back(executable);
+  append.push_back(staging.path() + "/smalfont.bmp");
+  const ChildResult packed = runChild(PACKFILE_TOOL, append);
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  std::filesystem::remove(staging.path() + "/smalfont.bmp");
+
+  const ChildResult child = runChild(executable, {"font"}, environment, elsewhere.path());
+  EXPECT_NE(child.out.find("font 10x12\n"), std::string::npos) << child.out;
+  EXPECT_EQ(child.status, 0) << child.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, AppendedPack, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "FromTheEnd" : "FromTheStart");
+});
+#endif
 
 struct MenuCase {
   std::vector<const char*> present;
@@ -134,9 +261,9 @@ TEST(MenuProgram, TheFirstStartableMenuReplacesTheProcess) {
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.started);
     TemporaryDirectory directory;
-    writeFile(directory.path() + "/pairly", "");
+    installProbe(directory.path() + "/pairly");
     for (const char* name : c.present) ASSERT_EQ(symlink(STARTUP_PROBE, (directory.path() + "/" + name).c_str()), 0);
-    const ChildResult child = runChild(STARTUP_PROBE, {"end"}, {"_=" + directory.path() + "/pairly"});
+    const ChildResult child = runChild(directory.path() + "/pairly", {"end"});
     EXPECT_EQ(withoutFontSearch(child.out), std::string("Init OK\nend program\nmenu ") + c.started + " 0\n");
     EXPECT_EQ(child.status, 5);  // the menu program's own status: the process was replaced
   }

@@ -105,6 +105,35 @@ TEST(SplitText, StoresTheNonEmptyParts) {
   }
 }
 
+// The text and the delimiters may be elements of the very array that receives the parts: the
+// command empties and refills that array, so it must work on its own copies of both.
+TEST(SplitText, ArgumentsThatAreElementsOfTheTargetArray) {
+  const struct {
+    const char* name;
+    bool textInArray;
+    bool delimitersInArray;
+  } cases[] = {{"text", true, false}, {"delimiters", false, true}, {"both", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RuntimeString text("karo,herz;pik");
+    const RuntimeString delimiters(",;");
+    StringArray parts;
+    parts.dimension(64);  // emptying the array gives its block back
+    parts.element(0) = text;
+    parts.element(1) = delimiters;
+    const RuntimeString& textArgument = c.textInArray ? parts.element(0) : text;
+    const RuntimeString& delimiterArgument = c.delimitersInArray ? parts.element(1) : delimiters;
+    EXPECT_EQ(cmdSplitText(textArgument, parts, delimiterArgument), 3);
+    if (parts.bounds(0) != 3) {
+      ADD_FAILURE() << "extent " << parts.bounds(0);
+      continue;
+    }
+    EXPECT_STREQ(parts.element(0).cStr(), "karo");
+    EXPECT_STREQ(parts.element(1).cStr(), "herz");
+    EXPECT_STREQ(parts.element(2).cStr(), "pik");
+  }
+}
+
 TEST(FormatNumberCommand, PrintsFixedPoint) {
   const struct {
     Number width;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx2d/FontCommands.h"
 #include "runtime/EngineMain.h"
 #include "runtime/NumberCommands.h"
 #include "runtime/RuntimeArray.h"
@@ -44,6 +45,11 @@ void probeMain() {
     std::printf("[%s]\n", cmdCommandLine().cStr());
   } else if (std::strcmp(scenario, "random") == 0) {
     for (int n = 0; n < 4; ++n) std::printf("%.0f\n", cmdRandom(4294967295.0));
+  } else if (std::strcmp(scenario, "font") == 0) {
+    // The cell size of the start-up font: the built-in font's 8 x 8 unless smalfont.bmp was found.
+    Number width = 0, height = 0;
+    cmdGetFontSize(width, height);
+    std::printf("font %.0fx%.0f\n", width, height);
   } else if (std::strcmp(scenario, "directory") == 0) {
     char cwd[4096];
     std::printf("directory [%s]\ncwd [%s]\n", programDirectory.cStr(), getcwd(cwd, sizeof cwd) ? cwd : "?");
