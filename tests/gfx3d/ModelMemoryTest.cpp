@@ -74,7 +74,13 @@ BoundedRun runBounded(const std::function<int()>& body) {
       setrlimit(RLIMIT_AS, &limit);
     }
     alarm(60);
-    const int result = body();
+    // Whatever the body throws ends the child here, never in the test framework's copy of itself.
+    int result;
+    try {
+      result = body();
+    } catch (...) {
+      _exit(4);
+    }
     std::fflush(stdout);
     const uint64_t peak = statusBytes("VmHWM");
     const std::string line =
