@@ -9,11 +9,17 @@
 // through a bounded reader, so no count can make us read past the end; every count is checked
 // against the bytes that remain before anything is allocated. The file is refused ("# read error"
 // and the name) when a count is negative or does not fit the file, when a record's colour index
-// lies beyond the palette or its normal index beyond the normal table, when frames differ in their record count
-// (frames are blended record by record), or when texture coordinates exist but fewer than the
-// records. A palette of more than 256 values is accepted (records address only the first 256). A
-// file without texture coordinates is accepted; its vertices get (0, 0). Nothing is trusted beyond
-// these checks; values (floats) are taken as they are.
+// lies beyond the palette or its normal index beyond the normal table, when frames differ in their
+// record count (frames are blended record by record), or when texture coordinates exist but fewer
+// than the records. A palette of more than 256 values is accepted (records address only the first
+// 256). A file without texture coordinates is accepted; its vertices get (0, 0). Nothing is
+// trusted beyond these checks; values (floats) are taken as they are.
+//
+// Memory: the records take about as much as the file, but the triangle lists built from them
+// (three 88-byte vertices per 5-byte record of a strip, in every frame) and a text model's
+// expansion (faces x corners x frames) far more. Both are computed from the counts before they
+// are built, and a model that would take more than its load's budget is refused ("# malloc error"
+// and the name), as is any load that runs out of memory on the way.
 #include "gfx3d/ModelFile.h"
 
 #include <algorithm>
