@@ -423,6 +423,8 @@ TEST(BuildTriangles, StripAlternatesTheWindowAndMarkersSwitchMode) {
   for (const RenderVertex& v : mesh.frames[0].triangles) xs.push_back(static_cast<int>(v.position[0]));
   EXPECT_EQ(xs, (std::vector<int>{1, 2, 3, 3, 2, 4, 3, 4, 5, 5, 4, 6, 10, 11, 12, 10, 12, 13}));
   EXPECT_EQ(mesh.workVertices.size(), 18u);
+  // The count a loader checks memory with, made without building, is the count built.
+  EXPECT_EQ(triangleEntryCount(mesh, mesh.frames[0]), 18u);
 }
 
 TEST(ComputeBounds, CentreIsTheMeanAndRadiusTheFarthestPosition) {
