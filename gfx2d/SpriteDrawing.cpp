@@ -234,9 +234,11 @@ void rotateSprite(const Sprite& source, float angle, Sprite& destination) {
   destination.height = side;
   destination.keyColour = source.keyColour;
 
-  const float reduced = reduceAngle(angle);
-  const int64_t sinF = fastSine(reduced / 57.296f);
-  const int64_t cosF = fastSineOfDegrees(reduced + 90.0f);
+  // The cosine is the sine of the original angle + 90, reduced on its own: the reduction folds
+  // angles above 180 onto 180 - angle, which keeps the sine but not the cosine.
+  if (!std::isfinite(angle)) angle = 0.0f;
+  const int64_t sinF = fastSineOfDegrees(angle);
+  const int64_t cosF = fastSineOfDegrees(angle + 90.0f);
   const int32_t t = side >> 1;
   const int32_t w = source.width, h = source.height;
   const uint16_t key = source.keyColour;

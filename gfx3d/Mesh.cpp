@@ -15,6 +15,23 @@ constexpr size_t kPaletteLimit = 256;
 // Marker test of the encoder: it also treats kPlainWhite as a primitive start.
 constexpr bool isEncoderMarker(uint32_t packedColour) { return packedColour > 0xFFFFFFFBu; }
 
+// The byte of coordinate x on an axis spanning low ... high: x / scale + offset truncated, where
+// scale = (high - low) / 255 and offset = -low / scale. Taken in float that sum lands a hair below
+// the whole number for many values (high itself gives 254.99998), so it is computed as the share
+// of the span in double, which is exact at both ends, with a margin far below one step and far
+// above double's rounding for the values between.
+uint8_t quantise(float x, float low, float high, const MeshFrame& frame, int axis) {
+  const double span = static_cast<double>(high) - static_cast<double>(low);
+  double byte;
+  if (span > 0 && std::isfinite(span)) {
+    byte = (static_cast<double>(x) - static_cast<double>(low)) / span * 255.0 + 1e-9;
+  } else {
+    byte = static_cast<double>(x) / frame.scale[axis] + frame.offset[axis];
+  }
+  // The comparisons also send NaN to 0 instead of into an undefined conversion.
+  return byte >= 255.0 ? 255 : byte > 0.0 ? static_cast<uint8_t>(byte) : 0;
+}
+
 }  // namespace
 
 MeshObjectX::~MeshObjectX() { clearMesh(*this, true); }
@@ -102,11 +119,8 @@ bool compressFrames(MeshObject& mesh) {
       } else {
         record.normalIndex = nearestNormalIndex(v.normal[0], v.normal[1], v.normal[2]);
         uint8_t* bytes[3] = {&record.x, &record.y, &record.z};
-        for (int axis = 0; axis < 3; ++axis) {
-          const float byte = v.position[axis] / frame.scale[axis] + frame.offset[axis];
-          // The comparison also sends NaN to 0 instead of into an undefined conversion.
-          *bytes[axis] = byte >= 255.0f ? 255 : byte > 0.0f ? static_cast<uint8_t>(byte) : 0;
-        }
+        for (int axis = 0; axis < 3; ++axis)
+          *bytes[axis] = quantise(v.position[axis], low[axis], high[axis], frame, axis);
       }
       record.auxNormal0 = record.auxNormal1 = 0;
       record.colourIndex = static_cast<uint8_t>(index);
@@ -117,16 +131,45 @@ bool compressFrames(MeshObject& mesh) {
       frame.packed.push_back(record);
       previous = record;
     }
-    frame.expanded.clear();
+    std::vector<RenderVertex>().swap(frame.expanded);
   }
   mesh.normalsReady = false;
   return paletteFits;
+}
+
+uint64_t triangleEntryCount(const MeshObject& mesh, const MeshFrame& frame) {
+  // The window fills to three and then, in every mode, a triangle follows every further vertex
+  // until a marker empties it (independent triangles empty it themselves after each).
+  uint64_t entries = 0;
+  int count = 0;
+  bool independent = true;
+  for (const PackedVertex& record : frame.packed) {
+    const uint32_t value = paletteValue(mesh, record.colourIndex);
+    if (isMarkerValue(value)) {
+      independent = value == kMarkerTriangles;
+      count = 0;
+      continue;
+    }
+    if (++count < 3) continue;
+    entries += 3;
+    count = independent ? 0 : 2;
+  }
+  return entries;
+}
+
+uint64_t meshBytes(uint64_t frameCount, uint64_t recordCount, uint64_t triangleEntries, uint64_t workEntries) {
+  const auto product = [](uint64_t a, uint64_t b) { return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b; };
+  const auto sum = [](uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; };
+  const uint64_t frames = product(frameCount, sum(sizeof(MeshFrame), product(recordCount, sizeof(PackedVertex))));
+  const uint64_t vertices = product(sum(triangleEntries, workEntries), sizeof(RenderVertex));
+  return sum(sum(frames, vertices), product(recordCount, 2 * sizeof(float)));
 }
 
 void buildTriangles(MeshObjectX& mesh) {
   enum class Mode { kTriangles, kStrip, kFan };
   for (MeshFrame& frame : mesh.frames) {
     frame.triangles.clear();
+    frame.triangles.reserve(static_cast<size_t>(triangleEntryCount(mesh, frame)));
     RenderVertex window[3];
     int count = 0;
     int parity = 0;

@@ -106,6 +106,16 @@ bool compressFrames(MeshObject& mesh);
 // vertices.
 void buildTriangles(MeshObjectX& mesh);
 
+// The number of triangle-list entries buildTriangles makes of a frame (three per triangle), found
+// by walking its records without building anything.
+uint64_t triangleEntryCount(const MeshObject& mesh, const MeshFrame& frame);
+
+// Bytes a mesh takes with frameCount frames of recordCount records, triangleEntries triangle-list
+// entries over all frames and workEntries work vertices (frame 0's entries): frame records, packed
+// records, triangle lists, work vertices and per-record texture coordinates. Saturates instead of
+// overflowing.
+uint64_t meshBytes(uint64_t frameCount, uint64_t recordCount, uint64_t triangleEntries, uint64_t workEntries);
+
 // The bounding sphere (mean centre, largest distance) of every frame's triangle list.
 void computeBounds(MeshObject& mesh);
 

@@ -8,17 +8,24 @@
 // Limits and trust: the whole file is read into memory (at most kModelFileLimit bytes) and parsed
 // through a bounded reader, so no count can make us read past the end; every count is checked
 // against the bytes that remain before anything is allocated. The file is refused ("# read error"
-// and the name) when a count is negative or does not fit the file, when the palette holds more
-// than 256 values (records can address only 256), when a record's colour index lies beyond the
-// palette or its normal index beyond the normal table, when frames differ in their record count
-// (frames are blended record by record), or when texture coordinates exist but fewer than the
-// records. A file without texture coordinates is accepted; its vertices get (0, 0). Nothing is
+// and the name) when a count is negative or does not fit the file, when a record's colour index
+// lies beyond the palette or its normal index beyond the normal table, when frames differ in their
+// record count (frames are blended record by record), or when texture coordinates exist but fewer
+// than the records. A palette of more than 256 values is accepted (records address only the first
+// 256). A file without texture coordinates is accepted; its vertices get (0, 0). Nothing is
 // trusted beyond these checks; values (floats) are taken as they are.
+//
+// Memory: the records take about as much as the file, but the triangle lists built from them
+// (three 88-byte vertices per 5-byte record of a strip, in every frame) and a text model's
+// expansion (faces x corners x frames) far more. Both are computed from the counts before they
+// are built, and a model that would take more than its load's budget is refused ("# malloc error"
+// and the name), as is any load that runs out of memory on the way.
 #include "gfx3d/ModelFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "files/FileResolver.h"
 #include "gfx3d/NormalTable.h"
@@ -98,13 +105,20 @@ bool failLoad(MeshObject& mesh, const char* name) {
   return false;
 }
 
+bool failMemory(MeshObject& mesh, const char* name, ModelMemoryBudget& budget) {
+  std::printf("# malloc error\n%s\n", name);
+  clearMesh(mesh, true);
+  budget.exhausted = true;
+  return false;
+}
+
 // A count read from the file that must be non-negative and fit in the remaining bytes with
 // unitBytes per entry.
 bool countFits(int32_t count, size_t unitBytes, const ByteReader& reader) {
   return count >= 0 && static_cast<size_t>(count) <= reader.remaining() / unitBytes;
 }
 
-bool loadBinary(MeshObject& mesh, ByteReader& reader, const char* name, bool expand) {
+bool loadBinary(MeshObject& mesh, ByteReader& reader, const char* name, bool expand, ModelMemoryBudget& budget) {
   if (reader.f64() != kModelVersion) {
     std::printf("Wrong .ddd version.\n");
     return failLoad(mesh, name);
@@ -112,7 +126,7 @@ bool loadBinary(MeshObject& mesh, ByteReader& reader, const char* name, bool exp
   const int32_t frameCount = reader.i32();
   const int32_t paletteCount = reader.i32();
   const int32_t texCoordCount = reader.i32();
-  if (!reader.ok() || paletteCount > 256 || !countFits(paletteCount, 4, reader)) return failLoad(mesh, name);
+  if (!reader.ok() || !countFits(paletteCount, 4, reader)) return failLoad(mesh, name);
   mesh.palette.resize(static_cast<size_t>(paletteCount));
   for (uint32_t& value : mesh.palette) value = reader.u32();
   if (!countFits(texCoordCount, 8, reader)) return failLoad(mesh, name);
@@ -144,12 +158,38 @@ bool loadBinary(MeshObject& mesh, ByteReader& reader, const char* name, bool exp
       if (record.normalIndex >= kNormalCount || record.colourIndex >= mesh.palette.size()) return failLoad(mesh, name);
     }
     if (!reader.ok()) return failLoad(mesh, name);
-    if (expand) {
+  }
+  // The lists so far are a few times the file's size; what drawing needs is many times more.
+  uint64_t bytes = preparedBytes(mesh) + mesh.palette.size() * sizeof(uint32_t);
+  if (expand && !mesh.frames.empty())
+    bytes += static_cast<uint64_t>(mesh.frames.size()) * mesh.frames[0].packed.size() * sizeof(RenderVertex);
+  if (bytes > budget.left) return failMemory(mesh, name, budget);
+  budget.left -= bytes;
+  if (expand) {
+    for (MeshFrame& frame : mesh.frames) {
       frame.expanded.reserve(frame.packed.size());
       for (size_t k = 0; k < frame.packed.size(); ++k) frame.expanded.push_back(decodeRecord(mesh, frame, k));
     }
   }
   mesh.normalsReady = true;
+  return true;
+}
+
+bool loadText(MeshObject& mesh, const uint8_t* data, size_t size, const char* name, ModelMemoryBudget& budget) {
+  TextModel text;
+  switch (parseModelText(text, reinterpret_cast<const char*>(data), size, budget.left)) {
+    case TextModelResult::kLoaded:
+      break;
+    case TextModelResult::kBadText:
+      return failLoad(mesh, name);
+    case TextModelResult::kTooLarge:
+      return failMemory(mesh, name, budget);
+  }
+  // The parsed lists, the expanded frames and the mesh exist at once while converting.
+  const uint64_t converting = convertedBytes(text);
+  if (converting > budget.left - text.heldBytes()) return failMemory(mesh, name, budget);
+  if (!convertText(text, mesh) || !compressFrames(mesh)) return failLoad(mesh, name);
+  budget.left -= std::min(budget.left, preparedBytes(mesh) + mesh.palette.size() * sizeof(uint32_t));
   return true;
 }
 
@@ -173,27 +213,50 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t limit) 
   return fits;
 }
 
-bool loadModelBytes(MeshObject& mesh, const uint8_t* data, size_t size, const char* name, bool expand) {
-  clearMesh(mesh, true);
-  ByteReader reader(data, size);
-  if (reader.u32() != kModelMagic || !reader.ok()) {
-    TextModel text;
-    if (!loadModelText(text, reinterpret_cast<const char*>(data), size) || !convertText(text, mesh) ||
-        !compressFrames(mesh))
-      return failLoad(mesh, name);
-    return true;
+uint64_t preparedBytes(const MeshObject& mesh) {
+  uint64_t records = 0, entries = 0;
+  for (const MeshFrame& frame : mesh.frames) {
+    records = std::max<uint64_t>(records, frame.packed.size());
+    entries += triangleEntryCount(mesh, frame);
   }
-  return loadBinary(mesh, reader, name, expand);
+  const uint64_t work = mesh.frames.empty() ? 0 : triangleEntryCount(mesh, mesh.frames[0]);
+  return meshBytes(mesh.frames.size(), records, entries, work);
 }
 
-bool loadModel(MeshObject& mesh, const char* path, bool expand) {
+bool loadModelBytes(MeshObject& mesh, const uint8_t* data, size_t size, const char* name, bool expand,
+                    ModelMemoryBudget& budget) {
   clearMesh(mesh, true);
-  std::vector<uint8_t> bytes;
+  try {
+    ByteReader reader(data, size);
+    if (reader.u32() != kModelMagic || !reader.ok()) return loadText(mesh, data, size, name, budget);
+    return loadBinary(mesh, reader, name, expand, budget);
+  } catch (const std::bad_alloc&) {
+    return failMemory(mesh, name, budget);
+  }
+}
+
+bool loadModelBytes(MeshObject& mesh, const uint8_t* data, size_t size, const char* name, bool expand) {
+  ModelMemoryBudget budget;
+  return loadModelBytes(mesh, data, size, name, expand, budget);
+}
+
+bool loadModel(MeshObject& mesh, const char* path, bool expand, ModelMemoryBudget& budget) {
+  clearMesh(mesh, true);
   FILE* probe = openFileAnyCase(path, "rb");
   if (probe == nullptr) return false;
   std::fclose(probe);
-  if (!readWholeFile(path, bytes, kModelFileLimit)) return failLoad(mesh, path);
-  return loadModelBytes(mesh, bytes.data(), bytes.size(), path, expand);
+  try {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes, kModelFileLimit)) return failLoad(mesh, path);
+    return loadModelBytes(mesh, bytes.data(), bytes.size(), path, expand, budget);
+  } catch (const std::bad_alloc&) {
+    return failMemory(mesh, path, budget);
+  }
+}
+
+bool loadModel(MeshObject& mesh, const char* path, bool expand) {
+  ModelMemoryBudget budget;
+  return loadModel(mesh, path, expand, budget);
 }
 
 std::vector<uint8_t> encodeModel(const MeshObject& mesh) {

@@ -2,6 +2,9 @@
 // queries of the 3D state.
 #include "gfx3d/ObjectCommands.h"
 
+#include <cstdio>
+#include <new>
+
 #include "gfx3d/Collision.h"
 #include "gfx3d/ModelFile.h"
 #include "gfx3d/ObjectBuilder.h"
@@ -12,6 +15,22 @@
 namespace {
 
 float asFloat(Number value) { return static_cast<float>(value); }
+
+// Runs a building command. Running out of memory abandons the object being built: the slot is
+// left empty and nothing is being built afterwards.
+template <class Step>
+void buildingStep(Step step) {
+  if (rainbows3D == nullptr) return;
+  const int32_t building = rainbows3D->buildingSlot;
+  try {
+    step(*rainbows3D);
+  } catch (const std::bad_alloc&) {
+    std::printf("# malloc error\n");
+    if (ObjectSlot* target = rainbows3D->slot(building)) rainbows3D->emptySlot(*target);
+    if (ObjectSlot* target = rainbows3D->slot(rainbows3D->buildingSlot)) rainbows3D->emptySlot(*target);
+    rainbows3D->buildingSlot = -1;
+  }
+}
 
 ObjectSlot* slotFor(Number slot) { return rainbows3D != nullptr ? rainbows3D->slot(toInt32(slot)) : nullptr; }
 
@@ -28,7 +47,11 @@ Number cmdLoadObject(const RuntimeString& name, Number slot) {
 
 Number cmdSaveObject(const RuntimeString& name, Number slot) {
   const ObjectSlot* target = slotFor(slot);
-  if (target != nullptr && !target->meshes.empty()) saveModel(*target->meshes[0], name.cStr());
+  try {
+    if (target != nullptr && !target->meshes.empty()) saveModel(*target->meshes[0], name.cStr());
+  } catch (const std::bad_alloc&) {
+    std::printf("# malloc error\n%s\n", name.cStr());
+  }
   return kTrue;
 }
 
@@ -68,23 +91,24 @@ Number cmdGetObjectTriangle(Number slot, Number frame, Number index, NumberArray
 }
 
 Number cmdStartObject(Number slot) {
-  if (rainbows3D != nullptr) startObject(*rainbows3D, toInt32(slot));
+  buildingStep([&](Rainbows3D& state) { startObject(state, toInt32(slot)); });
   return 0;
 }
 
 Number cmdAddVertex(Number x, Number y, Number z, Number u, Number v, Number colour) {
-  if (rainbows3D != nullptr)
-    addVertex(*rainbows3D, asFloat(x), asFloat(y), asFloat(z), asFloat(u), asFloat(v), colourArgument(colour));
+  buildingStep([&](Rainbows3D& state) {
+    addVertex(state, asFloat(x), asFloat(y), asFloat(z), asFloat(u), asFloat(v), colourArgument(colour));
+  });
   return 0;
 }
 
 Number cmdNewStrip() {
-  if (rainbows3D != nullptr) newStrip(*rainbows3D);
+  buildingStep([](Rainbows3D& state) { newStrip(state); });
   return 0;
 }
 
 Number cmdEndObject() {
-  if (rainbows3D != nullptr) endObject(*rainbows3D);
+  buildingStep([](Rainbows3D& state) { endObject(state); });
   return 0;
 }
 

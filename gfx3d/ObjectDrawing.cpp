@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "gfx3d/GlTarget.h"
+#include "gfx3d/Matrix4.h"
 #include "gfx3d/ObjectBuilder.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
@@ -30,10 +34,35 @@ void applyTransformStack(const Rainbows3D& state) {
   }
 }
 
+// True when what the draw would put on screen lies wholly outside the clip volume of the current
+// projection, modelview and transform stack. A blend of two frames with a weight in 0 ... 1 lies
+// between them, so it is outside wherever both frames' bounding spheres are.
+bool outsideClipVolume(const Rainbows3D& state, const MeshObjectX& mesh, const FrameChoice& choice) {
+  if (!(choice.weight >= 0.0f && choice.weight <= 1.0f)) return false;
+  float projection[16], modelview[16], object[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  state.objectMatrix(object);
+  Matrix4 clip;
+  std::memcpy(clip.m, projection, sizeof projection);
+  clip.multiply(modelview);
+  clip.multiply(object);
+  BoundingSphere spheres[2];
+  for (int k = 0; k < 2; ++k) {
+    const MeshFrame& frame = mesh.frames[static_cast<size_t>(k == 0 ? choice.first : choice.second)];
+    std::memcpy(spheres[k].centre, frame.centre, sizeof frame.centre);
+    spheres[k].radius = frame.radius;
+  }
+  return spheresOutsideClipVolume(clip.m, spheres, 2);
+}
+
 }  // namespace
 
 FrameChoice chooseFrames(int32_t a, int32_t b, float t, bool smooth, int32_t frameCount) {
   FrameChoice choice;
+  // A factor that is not a number, or infinite (whose remainder is not a number), selects no point
+  // between the frames: draw frame a as t = 0 does.
+  if (!std::isfinite(t)) t = 0;
   if (!smooth) {
     choice.first = a;
     choice.second = b;
@@ -41,7 +70,8 @@ FrameChoice chooseFrames(int32_t a, int32_t b, float t, bool smooth, int32_t fra
     choice.cullFrame = b;
   } else {
     if (t > 1 || t < 0) t = std::fabs(std::fmod(t, 1.0f));
-    const float f = static_cast<float>(a) + t * static_cast<float>(b - a);
+    // b - a in 64 bits: frame numbers of opposite extremes would overflow 32.
+    const float f = static_cast<float>(a) + t * static_cast<float>(static_cast<int64_t>(b) - a);
     // Saturating, so a wild frame number cannot overflow the conversion.
     const int32_t i = f >= 2147483520.0f ? 2147483520 : f <= -2147483520.0f ? -2147483520 : static_cast<int32_t>(f);
     if (a == b) {
@@ -86,10 +116,35 @@ bool outsideViewCone(const Rainbows3D& state, const MeshObjectX& mesh, int32_t f
   }
   const float qSquared = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
   const float sideSquared = side[0] * side[0] + side[1] * side[1] + side[2] * side[2];
-  // e is the unit vector of the side offset scaled by viewCone * 1.05 * |q|^2, so |e|^2 needs only
-  // that scale.
-  const float eLength = state.viewCone * 1.05f * qSquared;
+  // The cone's radius at the object's depth is viewCone * 1.05 * |q|. Scaling by |q|^2 instead, as
+  // the classic form of this test does, narrows the cone to nothing near the camera (|q| < 1) and
+  // culls objects in plain view; the larger of the two keeps everything either form keeps.
+  const float qLength = std::sqrt(qSquared);
+  const float eLength = state.viewCone * 1.05f * std::max(qLength, qSquared);
   return sideSquared >= eLength * eLength + r * r;
+}
+
+bool spheresOutsideClipVolume(const float clip[16], const BoundingSphere* spheres, size_t count) {
+  // Point p is drawn only where -w <= x, y, z <= w for (x, y, z, w) = clip * (p, 1); each of the six
+  // conditions is a half-space in object space, so spheres wholly outside one are never drawn.
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float sign : {1.0f, -1.0f}) {
+      float plane[4];
+      for (int i = 0; i < 4; ++i) plane[i] = clip[i * 4 + 3] + sign * clip[i * 4 + axis];
+      const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+      if (!(length > 0.0f) || !std::isfinite(length)) continue;
+      bool allOutside = count > 0;
+      for (size_t k = 0; k < count && allOutside; ++k) {
+        const float* c = spheres[k].centre;
+        const float r = spheres[k].radius;
+        const float distance = (plane[0] * c[0] + plane[1] * c[1] + plane[2] * c[2] + plane[3]) / length;
+        // A margin for rounding: only what lies clearly outside counts.
+        allOutside = distance + r < -1e-4f * (std::fabs(distance) + r);
+      }
+      if (allOutside) return true;
+    }
+  }
+  return false;
 }
 
 void drawMesh(Rainbows3D& state, MeshObjectX& mesh, int32_t a, int32_t b, float t, bool smooth,
@@ -97,18 +152,26 @@ void drawMesh(Rainbows3D& state, MeshObjectX& mesh, int32_t a, int32_t b, float 
   if (mesh.frames.empty() || mesh.frames[0].packed.empty()) return;
   const int32_t frameCount = static_cast<int32_t>(mesh.frames.size());
   const FrameChoice choice = chooseFrames(a, b, t, smooth, frameCount);
-  if (outsideViewCone(state, mesh, choice.cullFrame)) return;
+  // The view cone decides cheaply; what it would cull is culled only when it also lies outside
+  // what the projection shows, so nothing visible is ever skipped.
+  const bool outsideCone = outsideViewCone(state, mesh, choice.cullFrame);
   if (!prepareGlDrawing()) return;
+  if (outsideCone && outsideClipVolume(state, mesh, choice)) return;
 
   const float alpha = rendererAlphaFactor();
   glColor4f(alpha, alpha, alpha, alpha);
   // The effect terms need multitexturing; effect modes 1 and 2 draw like the normal path with
-  // generated normals, mode 3 draws nothing.
-  if (state.effectOn) {
-    if (state.effectMode == 3) return;
-    generateNormals(mesh, state.effectMode == 1 && state.effectVariant == 2);
+  // generated normals. Mode 3 prepares the mesh the same way (its normals stay generated for later
+  // draws) and then draws nothing.
+  try {
+    if (state.effectOn) generateNormals(mesh, state.effectMode == 1 && state.effectVariant == 2);
+    if (mesh.workVertices.empty()) mesh.prepare();
+  } catch (const std::bad_alloc&) {
+    // Nothing is drawn without the memory to prepare the mesh.
+    std::printf("# malloc error\n");
+    return;
   }
-  if (mesh.workVertices.empty()) mesh.prepare();
+  if (state.effectOn && state.effectMode == 3) return;
 
   const MeshFrame& first = mesh.frames[static_cast<size_t>(choice.first)];
   const MeshFrame& second = mesh.frames[static_cast<size_t>(choice.second)];

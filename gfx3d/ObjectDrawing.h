@@ -2,6 +2,7 @@
 // and the transform stack, handed to the rasterizer as vertex arrays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,8 +23,19 @@ struct FrameChoice {
 FrameChoice chooseFrames(int32_t a, int32_t b, float t, bool smooth, int32_t frameCount);
 
 // True when the mesh's frame lies outside the view cone around the camera (placed by transform
-// level 0), so drawing it can be skipped.
+// level 0). The cone is only a first guess: drawing skips such a frame only when
+// spheresOutsideClipVolume agrees.
 bool outsideViewCone(const Rainbows3D& state, const MeshObjectX& mesh, int32_t frame);
+
+struct BoundingSphere {
+  float centre[3] = {0, 0, 0};
+  float radius = 0;
+};
+
+// True when one of the six planes of the clip volume of clip (projection x modelview x object
+// matrix, column-major) has every sphere (in object space) wholly on its outer side, so nothing
+// inside them can be drawn.
+bool spheresOutsideClipVolume(const float clip[16], const BoundingSphere* spheres, size_t count);
 
 // Draws a slot (a world slot mesh by mesh with its own textures). Out-of-table slots draw nothing.
 void drawSlot(Rainbows3D& state, int32_t slot, int32_t a, int32_t b, float t, bool smooth);

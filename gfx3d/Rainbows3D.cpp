@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "files/FileResolver.h"
 #include "gfx3d/GlTarget.h"
@@ -44,7 +45,18 @@ bool Rainbows3D::loadObject(const char* name, int32_t number) {
   ObjectSlot* target = slot(number);
   if (target == nullptr) return false;
   emptySlot(*target);
+  // The loaders answer running out of memory themselves; this catches what is left (the file's
+  // bytes, the world's lists), so no allocation failure leaves the command.
+  try {
+    return loadInto(path, *target);
+  } catch (const std::bad_alloc&) {
+    std::printf("# malloc error\n%s\n", path);
+    emptySlot(*target);
+    return false;
+  }
+}
 
+bool Rainbows3D::loadInto(const char* path, ObjectSlot& target) {
   std::vector<uint8_t> bytes;
   FILE* probe = openFileAnyCase(path, "rb");
   if (probe == nullptr) return false;
@@ -59,22 +71,32 @@ bool Rainbows3D::loadObject(const char* name, int32_t number) {
       std::printf("# read error\n%s\n", path);
       return false;
     }
-    return loadWorld(path, world, *target);
+    std::vector<uint8_t>().swap(bytes);
+    return loadWorld(path, world, target);
   }
 
-  target->meshes.push_back(std::make_unique<MeshObjectX>());
-  MeshObjectX& mesh = *target->meshes[0];
+  target.meshes.push_back(std::make_unique<MeshObjectX>());
+  MeshObjectX& mesh = *target.meshes[0];
   if (!loadModelBytes(mesh, bytes.data(), bytes.size(), path, false)) return false;
   if (mesh.frames.empty() || mesh.frames[0].packed.empty()) return false;
-  target->inUse = true;
-  target->isWorld = false;
+  target.inUse = true;
+  target.isWorld = false;
   mesh.prepare();
   computeBounds(mesh);
   return true;
 }
 
 bool Rainbows3D::loadWorld(const char* path, const WorldDescription& world, ObjectSlot& target) {
-  (void)path;
+  // All the world's textures and models share one memory budget; a world that needs more is
+  // refused whole ("# malloc error" and the file that did not fit), leaving the slot empty.
+  ModelMemoryBudget budget;
+  const auto refuse = [&](const char* name) {
+    std::printf("# malloc error\n%s\n", name);
+    emptySlot(target);
+    return false;
+  };
+  if (world.textures.size() > budget.left / kWorldTextureBytes) return refuse(path);
+  budget.left -= world.textures.size() * kWorldTextureBytes;
   target.inUse = true;
   target.isWorld = true;
   target.textures.assign(world.textures.size(), 0);
@@ -85,12 +107,20 @@ bool Rainbows3D::loadWorld(const char* path, const WorldDescription& world, Obje
     if (resolveFileName(resolved, resolved)) target.textures[i] = textureFromPictureFile(resolved);
   }
   target.meshes.clear();
+  target.meshes.reserve(world.objects.size());
   for (const WorldDescription::Object& object : world.objects) {
     target.meshes.push_back(std::make_unique<MeshObjectX>());
     MeshObjectX& mesh = *target.meshes.back();
     char resolved[kResolvedPathSize];
     std::snprintf(resolved, sizeof resolved, "%s%s", world.baseDirectory.c_str(), object.file.c_str());
-    if (!object.file.empty() && resolveFileName(resolved, resolved)) loadModel(mesh, resolved, false);
+    if (!object.file.empty() && resolveFileName(resolved, resolved)) {
+      loadModel(mesh, resolved, false, budget);
+      // loadModel has told which file did not fit.
+      if (budget.exhausted) {
+        emptySlot(target);
+        return false;
+      }
+    }
     mesh.textureA = object.textureA;
     mesh.textureB = object.textureB;
     mesh.prepare();

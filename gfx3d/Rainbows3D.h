@@ -18,6 +18,9 @@ struct WorldDescription;
 inline constexpr int32_t kObjectSlotCount = 4096;
 inline constexpr int32_t kTransformLevels = 16;
 inline constexpr int32_t kLevelEntries = 16;
+// What one texture of a world file counts against its load's memory: 256 x 256 texels, as the
+// rasterizer may keep them in four bytes each.
+inline constexpr uint64_t kWorldTextureBytes = 256u * 256u * 4u;
 
 // One numbered model slot.
 struct ObjectSlot {
@@ -58,8 +61,12 @@ class Rainbows3D {
   // holds a model afterwards, else 0.
   bool loadObject(const char* name, int32_t number);
 
-  // Fills a slot from a world file's lists (models and textures).
+  // Fills a slot from a world file's lists (models and textures). False, with the slot emptied,
+  // when they need more memory than one load may take.
   bool loadWorld(const char* path, const WorldDescription& world, ObjectSlot& target);
+
+  // loadObject after the name is resolved and the slot emptied.
+  bool loadInto(const char* path, ObjectSlot& target);
 
   // The current transform level.
   TransformLevel& currentLevel() { return levels[level]; }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "gfx3d/GlTarget.h"
@@ -352,11 +354,13 @@ uint32_t textureFromPixels(const uint16_t* pixels, int32_t width, int32_t height
   if (pixels == nullptr || width <= 0 || height <= 0 || !prepareGlDrawing()) return 0;
   // Texel row 0 is handed to GL last, so that t = 0 is the picture's bottom edge: the drawing
   // commands put t = 0 at the bottom of what they draw.
-  std::vector<uint16_t> texels(static_cast<size_t>(kTextureSize) * kTextureSize);
+  // Without memory for the texels there is no texture (name 0), as without a picture.
+  std::unique_ptr<uint16_t[]> texels(new (std::nothrow) uint16_t[static_cast<size_t>(kTextureSize) * kTextureSize]);
+  if (texels == nullptr) return 0;
   int64_t rowSum = 0;
   for (int32_t i = 0; i < kTextureSize; ++i, rowSum += height) {
     const uint16_t* source = pixels + static_cast<size_t>(rowSum / kTextureSize) * static_cast<size_t>(width);
-    uint16_t* target = &texels[static_cast<size_t>(kTextureSize - 1 - i) * kTextureSize];
+    uint16_t* target = texels.get() + static_cast<size_t>(kTextureSize - 1 - i) * kTextureSize;
     int64_t columnSum = 0;
     for (int32_t j = 0; j < kTextureSize; ++j, columnSum += width) target[j] = source[columnSum / kTextureSize];
   }
@@ -366,7 +370,7 @@ uint32_t textureFromPixels(const uint16_t* pixels, int32_t width, int32_t height
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTextureSize, kTextureSize, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, texels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTextureSize, kTextureSize, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, texels.get());
   return name;
 }
 

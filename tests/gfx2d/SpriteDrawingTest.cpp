@@ -1,6 +1,10 @@
 // Sprite placement, clipping, blending, stretching, rotation, collision and the sprite commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "GraphicsFixture.h"
 #include "PictureFiles.h"
 #include "gfx2d/PixelSpans.h"
@@ -230,6 +234,63 @@ TEST_F(SpriteDrawingTest, RotationByNinetyTurnsColumnsIntoRows) {
   }
   releaseSprite(r);
 }
+
+// The rotation as written out step by step, pixel by pixel: angle reduction (whole turns, then
+// angles above 180 folded to 180 - angle), the polynomial sine of the reduced angle, and the same
+// two steps applied to angle + 90 for the cosine.
+std::vector<uint16_t> referenceRotation(const Sprite& source, float angle) {
+  const auto reduce = [](float a) {
+    while (a > 360.0f) a -= 360.0f;
+    while (a < 0.0f) a += 360.0f;
+    if (a > 180.0f) a = 180.0f - a;
+    return a;
+  };
+  const auto sine = [&](float degrees) {
+    const float r = reduce(degrees) / 57.296f;
+    float y = 1.2732446f * r - 0.40528795f * r * std::fabs(r);
+    y = y + 0.225f * (y * std::fabs(y) - y);
+    return static_cast<int64_t>(y * 65536.0f);
+  };
+  const int64_t sinF = sine(angle), cosF = sine(angle + 90.0f);
+  const int32_t side = std::max(source.width, source.height) * 142 / 100, t = side >> 1;
+  std::vector<uint16_t> out;
+  for (int32_t i = 0; i < side; ++i)
+    for (int32_t j = 0; j < side; ++j) {
+      const int64_t srcX = (((j - t) * cosF) >> 16) - (((i - t) * sinF) >> 16) + source.width / 2;
+      const int64_t srcY = (((j - t) * sinF) >> 16) + (((i - t) * cosF) >> 16) + source.height / 2;
+      const bool inside = srcX >= 0 && srcX < source.width && srcY >= 0 && srcY < source.height;
+      out.push_back(inside ? source.pixels[srcY * source.width + srcX] : source.keyColour);
+    }
+  return out;
+}
+
+struct RotationCase {
+  const char* name;
+  float angle;
+};
+
+class RotationAngles : public GraphicsFixture, public testing::WithParamInterface<RotationCase> {};
+
+TEST_P(RotationAngles, MatchTheStepByStepRotation) {
+  Sprite& s = makeSprite(1, 20, 12, coded);
+  Sprite r;
+  rotateSprite(s, GetParam().angle, r);
+  ASSERT_NE(r.pixels, nullptr);
+  const std::vector<uint16_t> actual(r.pixels, r.pixels + r.width * r.height);
+  releaseSprite(r);
+  EXPECT_EQ(actual, referenceRotation(s, GetParam().angle));
+}
+
+INSTANTIATE_TEST_SUITE_P(Degrees, RotationAngles,
+                         testing::ValuesIn(std::vector<RotationCase>{{"plus30", 30.0f},
+                                                                     {"plus90", 90.0f},
+                                                                     {"plus181", 181.0f},
+                                                                     {"plus270", 270.0f},
+                                                                     {"plus359", 359.0f},
+                                                                     {"plus360", 360.0f},
+                                                                     {"minus1", -1.0f},
+                                                                     {"minus90", -90.0f}}),
+                         [](const testing::TestParamInfo<RotationCase>& info) { return info.param.name; });
 
 TEST_F(SpriteDrawingTest, RotoZoomKeepsTheCentre) {
   makeSprite(1, 10, 10, [](int32_t, int32_t) { return static_cast<uint16_t>(0x07E0); });

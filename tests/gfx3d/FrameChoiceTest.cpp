@@ -1,8 +1,20 @@
-// Key-frame choice and blending weights, and the view-cone culling of object drawing.
+// Key-frame choice and blending weights, and the view-cone and clip-volume culling of object
+// drawing.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "Gfx3dTestSupport.h"
 #include "gfx3d/ObjectDrawing.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+}  // namespace
 
 TEST(FrameChoice, SelectsFramesAndWeight) {
   const struct {
@@ -23,6 +35,14 @@ TEST(FrameChoice, SelectsFramesAndWeight) {
       {"smooth same frame", 2, 2, 0.7f, true, 2, 2, 0},
       {"beyond the last frame", 9, 9, 0, false, 5, 5, 0},
       {"negative frame", -3, -3, 0, false, 0, 0, 0},
+      // A factor that is no number, or infinite, draws frame a: no undefined conversion to int.
+      {"smooth not a number", 2, 4, kNaN, true, 2, 3, 0},
+      {"smooth infinite", 2, 4, kInfinity, true, 2, 3, 0},
+      {"smooth minus infinite", 4, 2, -kInfinity, true, 4, 5, 0},
+      {"plain not a number", 1, 3, kNaN, false, 1, 3, 0},
+      {"plain infinite", 1, 3, kInfinity, false, 1, 3, 0},
+      // The distance between the extremes of int does not overflow.
+      {"smooth extreme frame numbers", INT32_MIN, INT32_MAX, 0.5f, true, 0, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,5 +76,41 @@ TEST(ViewCone, SkipsObjectsBehindTheCameraButNotOnesStraddlingIt) {
     state->levels[0].translation[0] = c.x;
     state->levels[0].translation[2] = c.z;
     EXPECT_EQ(outsideViewCone(*state, mesh, 0), c.outside);
+  }
+}
+
+TEST(ViewCone, KeepsObjectsNearTheCameraInsideTheCone) {
+  // At a depth of 0.5 the cone (viewCone 1) is 0.525 wide; an object 0.3 to the side lies inside.
+  InstalledState state;
+  state->cameraEye[2] = 0;
+  state->cameraTarget[2] = -10;
+  state->viewCone = 1;
+  MeshObjectX& mesh = putTriangles(*state, 0, {{-0.01f, 0, 0}, {0.01f, 0, 0}, {0, 0.01f, 0}});
+  state->levels[0].translation[0] = 0.3f;
+  state->levels[0].translation[2] = -0.5f;
+  EXPECT_FALSE(outsideViewCone(*state, mesh, 0));
+  state->levels[0].translation[0] = 0.8f;
+  EXPECT_TRUE(outsideViewCone(*state, mesh, 0));
+}
+
+TEST(ClipVolume, SpheresAreOutsideOnlyWhenAllLieBeyondOnePlane) {
+  // The identity matrix: the clip volume is the cube -1 ... 1 on every axis.
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const struct {
+    const char* name;
+    std::vector<BoundingSphere> spheres;
+    bool outside;
+  } cases[] = {
+      {"inside", {{{0, 0, 0}, 0.5f}}, false},
+      {"beyond the right plane", {{{3, 0, 0}, 0.5f}}, true},
+      {"beyond the near plane", {{{0, 0, -2}, 0.5f}}, true},
+      {"overlapping the right plane", {{{1.2f, 0, 0}, 0.5f}}, false},
+      {"both beyond the top plane", {{{0, 3, 0}, 0.5f}, {{0.5f, 5, 0}, 1}}, true},
+      {"beyond opposite planes", {{{3, 0, 0}, 0.5f}, {{-3, 0, 0}, 0.5f}}, false},
+      {"not a number", {{{kNaN, 0, 0}, 0.5f}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(spheresOutsideClipVolume(identity, c.spheres.data(), c.spheres.size()), c.outside);
   }
 }

@@ -105,12 +105,6 @@ std::vector<BadModel> badModels() {
   cases.back().bytes.data.resize(20);
   cases.push_back({"palette count beyond the file", header(1, 1000000, 0)});
   cases.push_back({"negative palette count", header(1, -1, 0)});
-  {
-    Bytes b = header(1, 257, 0);
-    for (int i = 0; i < 257; ++i) b.u32(static_cast<uint32_t>(i));
-    b.i32(0).f32(0).f32(0).f32(0).f32(1).f32(1).f32(1);
-    cases.push_back({"more than 256 palette values", b});
-  }
   cases.push_back({"texture coordinates beyond the file", header(1, 0, 0x10000000)});
   {
     Bytes b = header(0x7FFFFFFF, 1, 0);
@@ -169,6 +163,25 @@ INSTANTIATE_TEST_SUITE_P(Files, BadBinaryModel, testing::ValuesIn(badModels()),
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+TEST(BinaryModel, PaletteOfMoreThan256ValuesIsAcceptedAndItsFirst256Addressed) {
+  Bytes b;
+  b.u32(kModelMagic).f64(1.02).i32(1).i32(300).i32(0);
+  b.u32(kMarkerStrip);
+  for (uint32_t i = 1; i < 300; ++i) b.u32(i);
+  b.i32(4).f32(0).f32(0).f32(0).f32(1).f32(1).f32(1);
+  b.record(0, 0, 0, 0, 0).record(0, 0, 0, 84, 255).record(10, 0, 0, 84, 1).record(0, 10, 0, 84, 1);
+  MeshObjectX mesh;
+  bool ok;
+  const std::string output = loadOutput(mesh, b, ok);
+  ASSERT_TRUE(ok) << output;
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(mesh.palette.size(), 300u);
+  buildTriangles(mesh);
+  ASSERT_EQ(mesh.frames[0].triangles.size(), 3u);
+  EXPECT_EQ(mesh.frames[0].triangles[0].packedColour, 253);  // entry 255 holds 0x0000FF
+  EXPECT_FLOAT_EQ(mesh.frames[0].triangles[0].red, 1.0f);
+}
 
 TEST(BinaryModel, FileWithoutTextureCoordinatesGetsZeroCoordinates) {
   Bytes b;
@@ -251,9 +264,9 @@ TEST(TextModel, SquareFaceBecomesTwoTrianglesOfAFan) {
   const float expected[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);
-    // Quantisation truncates, so the far end of an axis lands one step short.
-    EXPECT_NEAR(t[k].position[0], expected[k][0], 1.0 / 255);
-    EXPECT_NEAR(t[k].position[1], expected[k][1], 1.0 / 255);
+    // Both ends of an axis quantise exactly (bytes 0 and 255).
+    EXPECT_NEAR(t[k].position[0], expected[k][0], 1e-6);
+    EXPECT_NEAR(t[k].position[1], expected[k][1], 1e-6);
   }
   EXPECT_EQ(mesh.palette, (std::vector<uint32_t>{kMarkerFan, 0x0000FD}));
 }
@@ -262,10 +275,10 @@ TEST(TextModel, VersionDecidesWhetherVerticesCarryNormals) {
   const std::string withNormals = "DDDA 1.1 0 1 9 9 9 3 0 0 1 0 2 0 1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1";
   TextModel model;
   ASSERT_TRUE(loadModelText(model, withNormals.data(), withNormals.size()));
-  ASSERT_EQ(model.frames.size(), 1u);
-  ASSERT_EQ(model.frames[0].size(), 3u);
-  EXPECT_FLOAT_EQ(model.frames[0][1].position[0], 1.0f);
-  EXPECT_FLOAT_EQ(model.frames[0][2].normal[2], 1.0f);
+  ASSERT_EQ(model.frameCount(), 1u);
+  ASSERT_EQ(model.frame(0).size(), 3u);
+  EXPECT_FLOAT_EQ(model.frame(0)[1].position[0], 1.0f);
+  EXPECT_FLOAT_EQ(model.frame(0)[2].normal[2], 1.0f);
 
   const std::string tooNew = "DDDA 1.2 0 0 0";
   EXPECT_FALSE(loadModelText(model, tooNew.data(), tooNew.size()));
@@ -350,9 +363,47 @@ TEST(CompressFrames, FlatAxisGetsScaleOneAndByteZero) {
   EXPECT_FLOAT_EQ(mesh.frames[0].scale[1], 10.0f / 255.0f);
   for (const PackedVertex& p : mesh.frames[0].packed) EXPECT_EQ(p.x, 0);
   EXPECT_EQ(mesh.frames[0].packed[1].y, 127);
-  EXPECT_GE(mesh.frames[0].packed[2].y, 254);
+  EXPECT_EQ(mesh.frames[0].packed[2].y, 255);
   EXPECT_TRUE(mesh.frames[0].expanded.empty());
 }
+
+// The smallest and largest coordinate of an axis quantise to bytes 0 and 255, so a model keeps its
+// size; spans chosen so that the float form of the byte falls just short of 255.
+struct AxisSpan {
+  const char* name;
+  float low, high;
+};
+
+class AxisQuantisation : public testing::TestWithParam<AxisSpan> {};
+
+TEST_P(AxisQuantisation, EndsGiveBytesZeroAndTwoHundredFiftyFive) {
+  MeshObjectX mesh;
+  mesh.frames.emplace_back();
+  const float middle = (GetParam().low + GetParam().high) / 2;
+  for (float x : {GetParam().low, middle, GetParam().high}) {
+    RenderVertex v;
+    v.position[0] = x;
+    setVertexColour(v, 0xFFFFFF);
+    mesh.frames[0].expanded.push_back(v);
+  }
+  compressFrames(mesh);
+  const auto& packed = mesh.frames[0].packed;
+  EXPECT_EQ(packed[0].x, 0);
+  EXPECT_EQ(packed[1].x, 127);
+  EXPECT_EQ(packed[2].x, 255);
+  const float decodedHigh = (255.0f - mesh.frames[0].offset[0]) * mesh.frames[0].scale[0];
+  EXPECT_NEAR(decodedHigh, GetParam().high, 1e-5 * (std::fabs(GetParam().high) + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, AxisQuantisation,
+                         testing::ValuesIn(std::vector<AxisSpan>{{"zeroToOne", 0.0f, 1.0f},
+                                                                 {"zeroToTen", 0.0f, 10.0f},
+                                                                 {"minusOneToOne", -1.0f, 1.0f},
+                                                                 {"oddSpan", 0.3f, 7.7f},
+                                                                 {"negativeSpan", -123.4f, 56.7f},
+                                                                 {"tinySpan", 0.001f, 0.002f},
+                                                                 {"wideSpan", -5000.0f, 3.0f}}),
+                         [](const testing::TestParamInfo<AxisSpan>& info) { return info.param.name; });
 
 TEST(BuildTriangles, StripAlternatesTheWindowAndMarkersSwitchMode) {
   MeshObjectX mesh;
@@ -372,6 +423,8 @@ TEST(BuildTriangles, StripAlternatesTheWindowAndMarkersSwitchMode) {
   for (const RenderVertex& v : mesh.frames[0].triangles) xs.push_back(static_cast<int>(v.position[0]));
   EXPECT_EQ(xs, (std::vector<int>{1, 2, 3, 3, 2, 4, 3, 4, 5, 5, 4, 6, 10, 11, 12, 10, 12, 13}));
   EXPECT_EQ(mesh.workVertices.size(), 18u);
+  // The count a loader checks memory with, made without building, is the count built.
+  EXPECT_EQ(triangleEntryCount(mesh, mesh.frames[0]), 18u);
 }
 
 TEST(ComputeBounds, CentreIsTheMeanAndRadiusTheFarthestPosition) {

@@ -173,3 +173,54 @@ TEST_F(CubeScene, TwoDimensionalDrawingBetweenThreeDimensionalDrawingsKeepsItsOr
   EXPECT_NE(pixelAt(120, 100), 0);    // the first cube is still there above the bar
   EXPECT_EQ(pixelAt(5, 5), 0);
 }
+
+// White pixels of a frame cleared to black.
+int litPixels() {
+  int count = 0;
+  for (int32_t i = 0; i < screen.pixelCount; ++i) count += screen.backPixels[i] != 0;
+  return count;
+}
+
+// A cube off the view axis, well inside the picture, drawn with the whole scene scaled by scale
+// (cube, camera distance, offset, near and far planes): the picture is the same at every scale.
+int offAxisCubePixels(float scale) {
+  buildCube(0.3f * scale);
+  cmdFillRect(0, 0, 319, 239, 0x000000);
+  cmdBeginScene3D(0.5 * scale, 50 * scale, 60);
+  cmdSetCamera(0, 0, 4 * scale, 0, 0, 0);
+  cmdSetTexture3D(-1, -1);
+  cmdTranslate(2 * scale, 0, 0);
+  cmdDrawObjectFrame(kCubeSlot, 0);
+  finishGlDrawing();
+  return litPixels();
+}
+
+TEST_F(CubeScene, ObjectsNearTheCameraAreDrawnAsAtAnyOtherScale) {
+  const int full = offAxisCubePixels(1.0f);
+  savePicture("off_axis_full.bmp");
+  const int small = offAxisCubePixels(0.01f);
+  savePicture("off_axis_small.bmp");
+  EXPECT_GT(full, 500);
+  EXPECT_NEAR(small, full, full / 50);
+}
+
+TEST_F(CubeScene, ObjectsMovedIntoViewByUpperTransformLevelsAreDrawn) {
+  // Level 0 alone puts the cube far to the side; level 1 brings it back to the middle.
+  cmdFillRect(0, 0, 319, 239, 0x000000);
+  cmdBeginScene3D(0.5, 50, 60);
+  cmdSetCamera(0, 0, 4, 0, 0, 0);
+  cmdSetTexture3D(-1, -1);
+  cmdTranslate(100, 0, 0);
+  cmdPushTransform();
+  cmdTranslate(-100, 0, 0);
+  cmdDrawObjectFrame(kCubeSlot, 0);
+  cmdPopTransform();
+  finishGlDrawing();
+  EXPECT_NE(pixelAt(160, 120), 0);
+  // Out of view for good: nothing drawn.
+  cmdFillRect(0, 0, 319, 239, 0x000000);
+  cmdTranslate(100, 0, 0);
+  cmdDrawObjectFrame(kCubeSlot, 0);
+  finishGlDrawing();
+  EXPECT_EQ(litPixels(), 0);
+}

@@ -307,6 +307,23 @@ TEST_F(SceneState, EffectModeThreeDrawsNothing) {
   EXPECT_NE(pixelAt(160, 120), 0);
 }
 
+TEST_F(SceneState, EffectModeThreeGeneratesNormalsBeforeSkippingTheDraw) {
+  // A text model's normals are not ready after loading; the effect light's preparation generates
+  // them in every mode, also in mode 3, which then draws nothing.
+  TempDirectory dir;
+  dir.write("quad.txt", "DDDA 1.0 0 1 255 255 255 4 0 0 1 0 2 0 3 0 1 4 -1 -1 0 1 -1 0 1 1 0 -1 1 0");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(cmdLoadObject(dir.file("quad.txt").c_str(), 2), 1);
+  testing::internal::GetCapturedStdout();
+  const MeshObjectX& mesh = *rainbows3D->slot(2)->meshes[0];
+  ASSERT_FALSE(mesh.normalsReady);
+  cmdSetCamera(0, 0, 3, 0, 0, 0);
+  cmdSetLight(-3, 0xFFFFFF, 0, 0, 0, 0, 0, 0, 1);
+  cmdDrawObjectFrame(2, 0);
+  EXPECT_TRUE(mesh.normalsReady);
+  EXPECT_EQ(mesh.frames[0].triangles.size(), 6u);
+}
+
 TEST_F(SceneState, WorldFileTexturesComeFromItsPictures) {
   TempDirectory dir;
   makeSprite(6, 8, 8, [](int32_t x, int32_t) { return static_cast<uint16_t>(x < 4 ? 0xF800 : 0x001F); });
