@@ -1,6 +1,7 @@
 // SdlWindowPresenter. See SdlWindowPresenter.h.
 #include "gfx2d/host/SdlWindowPresenter.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "gfx2d/Primitives.h"
+#include "gfx2d/host/X11DisplayHold.h"
 
 namespace {
 
@@ -22,18 +24,31 @@ bool fileExists(const char* path) {
   return stat(path, &info) == 0;
 }
 
-// SDL's own driver choice, except that without a desktop (no DISPLAY) only the frame-buffer drivers
-// are tried: SDL would otherwise fall back to drawing characters in the terminal.
+// SDL's video started with an X connection of our own held meanwhile (see X11DisplayHold.h), unless
+// the user chose a driver other than X11.
+bool initVideoHoldingDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && std::strcmp(driver, "x11") != 0) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  X11DisplayHold hold;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// SDL's own driver choice when the user made one. Otherwise X11 on a desktop (DISPLAY set): left to
+// itself SDL would fall back to drawing characters in the terminal when the display cannot be
+// opened. Without a desktop only the frame-buffer drivers are tried.
 bool startVideo() {
-  if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("DISPLAY") != nullptr)
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  for (const char* driver : {"fbcon", "directfb"}) {
-    setenv("SDL_VIDEODRIVER", driver, 1);
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return initVideoHoldingDisplay();
+  const char* display = std::getenv("DISPLAY");
+  const bool desktop = display != nullptr && display[0] != '\0';
+  static const char* const desktopDrivers[] = {"x11", nullptr};
+  static const char* const frameBufferDrivers[] = {"fbcon", "directfb", nullptr};
+  for (const char* const* driver = desktop ? desktopDrivers : frameBufferDrivers; *driver != nullptr; ++driver) {
+    setenv("SDL_VIDEODRIVER", *driver, 1);
+    const bool started = initVideoHoldingDisplay();
     unsetenv("SDL_VIDEODRIVER");
     if (started) return true;
   }
-  SDL_SetError("no graphical display was found");
+  if (!desktop) SDL_SetError("no graphical display was found");
   return false;
 }
 
@@ -57,9 +72,9 @@ bool SdlWindowPresenter::open(int32_t width, int32_t height) {
   if (!videoStarted) {
     if (!startVideo()) {
       std::printf(
-          "Cannot open a window (%s). Pairly needs a desktop session; without one, run it under Xvfb: "
-          "xvfb-run -a ./pairly\n",
-          SDL_GetError());
+          "%s: cannot open a window (%s). It needs a desktop session; without one, run it under Xvfb: "
+          "xvfb-run -a %s\n",
+          program_invocation_short_name, SDL_GetError(), program_invocation_name);
       std::fflush(stdout);
       return false;
     }
@@ -73,8 +88,9 @@ bool SdlWindowPresenter::open(int32_t width, int32_t height) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       videoStarted = false;
       std::printf(
-          "Cannot open a window: no graphical display was found. Pairly needs a desktop session; "
-          "without one, run it under Xvfb: xvfb-run -a ./pairly\n");
+          "%s: cannot open a window: no graphical display was found. It needs a desktop session; without one, "
+          "run it under Xvfb: xvfb-run -a %s\n",
+          program_invocation_short_name, program_invocation_name);
       std::fflush(stdout);
       return false;
     }
@@ -169,7 +185,7 @@ void SdlWindowPresenter::toggleFullscreen() {
 
 bool SdlWindowPresenter::startWindowVideo() {
   setenv("SDL_VIDEODRIVER", "x11", 0);
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return initVideoHoldingDisplay();
 }
 
 void SdlWindowPresenter::handleWindowEvent(const SDL_Event& event) {
