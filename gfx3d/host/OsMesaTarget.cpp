@@ -10,8 +10,6 @@
 
 #include "gfx3d/GlTarget.h"
 
-OsMesaTarget::~OsMesaTarget() { destroy(); }
-
 void OsMesaTarget::attach(uint16_t* newPixels, int newWidth, int newHeight) {
   finish();
   pixels = newPixels;
@@ -96,6 +94,7 @@ bool prepareGlDrawing() { return target().prepare(); }
 void finishGlDrawing() { target().finish(); }
 void markBackBufferChanged() { target().markChanged(); }
 void destroyGlContext() { target().destroy(); }
+void abandonGlContext() { target().abandon(); }
 bool glContextExists() { return target().exists(); }
 
 const char* glExtensionString() {
