@@ -122,6 +122,7 @@ bool SdlWindowPresenter::setMode() {
   }
   buildColourTable();
   SDL_FillRect(surface, nullptr, 0);
+  windowStale = true;
   return true;
 }
 
@@ -138,39 +139,67 @@ void SdlWindowPresenter::buildColourTable() {
 
 void SdlWindowPresenter::show(const uint16_t* pixels, int32_t width, int32_t height) {
   if (width != frameWidth || height != frameHeight) return;
-  std::memcpy(lastFrame.data(), pixels, lastFrame.size() * 2);
-  refresh();
+  if (windowStale) {
+    std::memcpy(lastFrame.data(), pixels, lastFrame.size() * 2);
+    refresh();
+    return;
+  }
+  // Only the rows that differ from the shown frame are scaled and sent: a still picture (a menu
+  // waiting for a key) costs one comparison per frame instead of a whole scaled frame.
+  int32_t first = -1;
+  int32_t last = -1;
+  const size_t rowBytes = static_cast<size_t>(width) * 2;
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t offset = static_cast<size_t>(y) * width;
+    if (std::memcmp(lastFrame.data() + offset, pixels + offset, rowBytes) == 0) continue;
+    std::memcpy(lastFrame.data() + offset, pixels + offset, rowBytes);
+    if (first < 0) first = y;
+    last = y;
+  }
+  if (first >= 0) drawRows(first, last + 1);
 }
 
 void SdlWindowPresenter::refresh() {
+  if (surface == nullptr) return;
+  drawRows(0, frameHeight);
+  windowStale = false;
+}
+
+void SdlWindowPresenter::drawRows(int32_t firstRow, int32_t endRow) {
   if (surface == nullptr) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const int32_t offsetX = (surface->w - frameWidth * factor) / 2;
   const int32_t offsetY = (surface->h - frameHeight * factor) / 2;
   const int bytes = surface->format->BytesPerPixel;
-  for (int32_t y = 0; y < frameHeight; ++y) {
+  for (int32_t y = firstRow; y < endRow; ++y) {
     const uint16_t* source = lastFrame.data() + static_cast<size_t>(y) * frameWidth;
-    auto* firstRow = static_cast<uint8_t*>(surface->pixels) +
-                     static_cast<ptrdiff_t>(offsetY + y * factor) * surface->pitch + offsetX * bytes;
+    auto* firstLine = static_cast<uint8_t*>(surface->pixels) +
+                      static_cast<ptrdiff_t>(offsetY + y * factor) * surface->pitch + offsetX * bytes;
     if (bytes == 4) {
-      auto* d = reinterpret_cast<uint32_t*>(firstRow);
+      auto* d = reinterpret_cast<uint32_t*>(firstLine);
       for (int32_t x = 0; x < frameWidth; ++x)
         for (int32_t k = 0; k < factor; ++k) *d++ = colourTable[source[x]];
     } else if (bytes == 2) {
-      auto* d = reinterpret_cast<uint16_t*>(firstRow);
+      auto* d = reinterpret_cast<uint16_t*>(firstLine);
       for (int32_t x = 0; x < frameWidth; ++x)
         for (int32_t k = 0; k < factor; ++k) *d++ = static_cast<uint16_t>(colourTable[source[x]]);
     } else {
-      uint8_t* d = firstRow;
+      uint8_t* d = firstLine;
       for (int32_t x = 0; x < frameWidth; ++x)
         for (int32_t k = 0; k < factor; ++k, d += bytes) std::memcpy(d, &colourTable[source[x]], bytes);
     }
     for (int32_t k = 1; k < factor; ++k)
-      std::memcpy(firstRow + static_cast<ptrdiff_t>(k) * surface->pitch, firstRow,
+      std::memcpy(firstLine + static_cast<ptrdiff_t>(k) * surface->pitch, firstLine,
                   static_cast<size_t>(frameWidth) * factor * bytes);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateRect(surface, 0, 0, 0, 0);
+  // The whole window when everything is drawn (its border in full screen included).
+  if (firstRow == 0 && endRow == frameHeight) {
+    SDL_UpdateRect(surface, 0, 0, 0, 0);
+  } else {
+    SDL_UpdateRect(surface, offsetX, offsetY + firstRow * factor, static_cast<Uint32>(frameWidth * factor),
+                   static_cast<Uint32>((endRow - firstRow) * factor));
+  }
 }
 
 void SdlWindowPresenter::toggleFullscreen() {
