@@ -4,6 +4,8 @@
 //   combo  both volume buttons held at the next present (the exit button combination)
 //   close  the window is closed (SDL's dummy video driver; the quit event arrives at the next poll)
 //   exit   the program calls exit(0) itself (the end sequence then runs from its exit handler)
+// With "maps2d" or "maps3d" it instead draws frames in 2D only, or in 2D and 3D, and then says
+// whether the rasterizer's libraries are mapped into the process ("rasterizer mapped: yes/no").
 // It draws several frames first, so the rasterizer's worker threads are running. The process is
 // killed after 20 s, so a hang at exit shows as a signal rather than a stuck test.
 #include <SDL.h>
@@ -47,7 +49,31 @@ void drawScene() {
   for (int i = 0; i < 20; ++i) cmdDrawPoint3D(i * 0.05 - 0.5, 0, 0, 4, 0x00FF00 + i);
 }
 
+// Whether /proc/self/maps names OSMesa or LLVM.
+bool rasterizerMapped() {
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (maps == nullptr) return false;
+  char line[4096];
+  bool found = false;
+  while (std::fgets(line, sizeof line, maps) != nullptr)
+    found |= std::strstr(line, "libOSMesa") != nullptr || std::strstr(line, "libLLVM") != nullptr;
+  std::fclose(maps);
+  return found;
+}
+
 void probeMain() {
+  if (std::strncmp(scenario, "maps", 4) == 0) {
+    for (int frame = 0; frame < 3; ++frame) {
+      if (std::strcmp(scenario, "maps3d") == 0) {
+        drawScene();
+      } else {
+        cmdFillRect(0, 0, 319, 239, 0x203040);
+      }
+      cmdPresentFrame();
+    }
+    std::printf("rasterizer mapped: %s\n", rasterizerMapped() ? "yes" : "no");
+    return;
+  }
   for (int frame = 0; frame < 5; ++frame) {
     drawScene();
     cmdPresentFrame();
