@@ -135,8 +135,7 @@ TEST(WindowStart, WithoutADisplayTheMessageNamesTheProgram) {
   });
   EXPECT_EQ(outcome.status, 1);
   const std::string program = program_invocation_short_name;
-  EXPECT_NE(outcome.out.find(program + ": cannot open a window ("), std::string::npos)
-      << outcome.out;
+  EXPECT_NE(outcome.out.find(program + ": cannot open a window ("), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find("Pairly"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("xvfb-run -a "), std::string::npos) << outcome.out;
 }
