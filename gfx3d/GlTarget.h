@@ -24,8 +24,14 @@ void finishGlDrawing();
 // Records that the BackBuffer was changed outside GL, so GL's copy is stale.
 void markBackBufferChanged();
 
-// Drops the context (tests; the next drawing creates a fresh one).
+// Finishes pending GL drawing and drops the context (the end sequence, tests; the next drawing
+// creates a fresh one). Call while the process still runs normally, not from an exit handler.
 void destroyGlContext();
+
+// Forgets the context without a GL call, for an end sequence run by an exit handler: by then the
+// rasterizer's own exit handlers may have stopped its threads, and GL calls would hang or crash.
+// Afterwards no hook touches GL (glContextExists is false).
+void abandonGlContext();
 
 // True once the context exists (GL names can exist only then).
 bool glContextExists();

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "runtime/FrameWait.h"
+
 void ClockSource::sleepMillis(uint32_t milliseconds) {
   timespec remaining{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
   // A signal handler may interrupt the sleep; the rest of it is still owed.
@@ -17,6 +19,8 @@ ClockReading MonotonicClock::read() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return {static_cast<int64_t>(now.tv_sec), static_cast<int32_t>(now.tv_nsec / 1000)};
 }
+
+void MonotonicClock::pauseUntilNear(Number dueMillis) { pauseBeforeMonotonicTime(dueMillis); }
 
 VirtualClock::VirtualClock(int64_t stepMicroseconds, ClockReading start)
     : step(stepMicroseconds), now(start.seconds * 1000000 + start.microseconds) {}

@@ -21,12 +21,19 @@ class ClockSource {
   virtual ClockReading read() = 0;
   // Gives the processor away for the given milliseconds; a virtual clock just moves forward.
   virtual void sleepMillis(uint32_t milliseconds);
+  // Gives the processor away until shortly before this source reads dueMillis (milliseconds since
+  // its zero), where the platform allows; a waiter spins on read() for the rest. The default
+  // returns at once without reading, so a virtual clock sees exactly the readings of a pure spin.
+  virtual void pauseUntilNear(Number dueMillis) { static_cast<void>(dueMillis); }
 };
 
 // Readings from CLOCK_MONOTONIC.
 class MonotonicClock final : public ClockSource {
  public:
   ClockReading read() override;
+  // The platform's frame wait (runtime/FrameWait.h): on the desktop a sleep that ends shortly
+  // before the due time; on the handheld, which runs this program alone, nothing (a pure spin).
+  void pauseUntilNear(Number dueMillis) override;
 };
 
 // Starts at a fixed reading and advances by a fixed step at every read.

@@ -10,6 +10,8 @@ void FramePacer::start() { frameDue = readClockMillis(); }
 Number FramePacer::waitForFrame() {
   const Number started = readClockMillis();
   Number now = started;
+  // Sleep through most of the wait where the platform lets us, then spin for the rest.
+  if (frameDue >= now) clockSource().pauseUntilNear(frameDue);
   while (frameDue >= now) now = readClockMillis();
   frameDue += framePeriod;
   if (framePeriod > 0) {

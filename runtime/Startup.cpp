@@ -17,6 +17,7 @@
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RendererCommands.h"
+#include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "net/NetService.h"
 #include "runtime/FrameCommands.h"
@@ -100,8 +101,13 @@ void runEndSequence(bool fromExitHandler) {
     std::printf("%.2g\n", currentModule);
   }
 
+  // 3D: GL goes down here, while the rasterizer's threads still run. From an exit handler they
+  // may be gone already, so the context is only forgotten, before the renderer's texture release
+  // could reach GL.
+  if (fromExitHandler) abandonGlContext();
   delete renderer;
   renderer = nullptr;
+  destroyGlContext();
   if (inputDevice != nullptr) {
     inputDevice->closeGpio();
     delete inputDevice;

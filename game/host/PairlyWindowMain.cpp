@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
                  SDL_GetError());
     return 1;
   }
-  static SdlWindowPresenter window("Pairly");
+  // The title names the controls, so a new player needs no manual to start.
+  static SdlWindowPresenter window(
+      "Pairly - arrow keys: move | X or D: turn a card, choose | Tab or Esc: leave | F11: full screen | "
+      "F12: screenshot");
   static SdlGpioSource keyboardAndGamepad;
   keyboardAndGamepad.setEventHandler([](const SDL_Event& event) { window.handleWindowEvent(event); });
   setPresenter(&window);

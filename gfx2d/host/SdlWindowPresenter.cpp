@@ -1,6 +1,7 @@
 // SdlWindowPresenter. See SdlWindowPresenter.h.
 #include "gfx2d/host/SdlWindowPresenter.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "gfx2d/Primitives.h"
+#include "gfx2d/host/X11DisplayHold.h"
 
 namespace {
 
@@ -22,18 +24,31 @@ bool fileExists(const char* path) {
   return stat(path, &info) == 0;
 }
 
-// SDL's own driver choice, except that without a desktop (no DISPLAY) only the frame-buffer drivers
-// are tried: SDL would otherwise fall back to drawing characters in the terminal.
+// SDL's video started with an X connection of our own held meanwhile (see X11DisplayHold.h), unless
+// the user chose a driver other than X11.
+bool initVideoHoldingDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && std::strcmp(driver, "x11") != 0) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  X11DisplayHold hold;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// SDL's own driver choice when the user made one. Otherwise X11 on a desktop (DISPLAY set): left to
+// itself SDL would fall back to drawing characters in the terminal when the display cannot be
+// opened. Without a desktop only the frame-buffer drivers are tried.
 bool startVideo() {
-  if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("DISPLAY") != nullptr)
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  for (const char* driver : {"fbcon", "directfb"}) {
-    setenv("SDL_VIDEODRIVER", driver, 1);
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return initVideoHoldingDisplay();
+  const char* display = std::getenv("DISPLAY");
+  const bool desktop = display != nullptr && display[0] != '\0';
+  static const char* const desktopDrivers[] = {"x11", nullptr};
+  static const char* const frameBufferDrivers[] = {"fbcon", "directfb", nullptr};
+  for (const char* const* driver = desktop ? desktopDrivers : frameBufferDrivers; *driver != nullptr; ++driver) {
+    setenv("SDL_VIDEODRIVER", *driver, 1);
+    const bool started = initVideoHoldingDisplay();
     unsetenv("SDL_VIDEODRIVER");
     if (started) return true;
   }
-  SDL_SetError("no graphical display was found");
+  if (!desktop) SDL_SetError("no graphical display was found");
   return false;
 }
 
@@ -57,9 +72,9 @@ bool SdlWindowPresenter::open(int32_t width, int32_t height) {
   if (!videoStarted) {
     if (!startVideo()) {
       std::printf(
-          "Cannot open a window (%s). Pairly needs a desktop session; without one, run it under Xvfb: "
-          "xvfb-run -a ./pairly\n",
-          SDL_GetError());
+          "%s: cannot open a window (%s). It needs a desktop session; without one, run it under Xvfb: "
+          "xvfb-run -a %s\n",
+          program_invocation_short_name, SDL_GetError(), program_invocation_name);
       std::fflush(stdout);
       return false;
     }
@@ -73,8 +88,9 @@ bool SdlWindowPresenter::open(int32_t width, int32_t height) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       videoStarted = false;
       std::printf(
-          "Cannot open a window: no graphical display was found. Pairly needs a desktop session; "
-          "without one, run it under Xvfb: xvfb-run -a ./pairly\n");
+          "%s: cannot open a window: no graphical display was found. It needs a desktop session; without one, "
+          "run it under Xvfb: xvfb-run -a %s\n",
+          program_invocation_short_name, program_invocation_name);
       std::fflush(stdout);
       return false;
     }
@@ -106,6 +122,7 @@ bool SdlWindowPresenter::setMode() {
   }
   buildColourTable();
   SDL_FillRect(surface, nullptr, 0);
+  windowStale = true;
   return true;
 }
 
@@ -122,39 +139,67 @@ void SdlWindowPresenter::buildColourTable() {
 
 void SdlWindowPresenter::show(const uint16_t* pixels, int32_t width, int32_t height) {
   if (width != frameWidth || height != frameHeight) return;
-  std::memcpy(lastFrame.data(), pixels, lastFrame.size() * 2);
-  refresh();
+  if (windowStale) {
+    std::memcpy(lastFrame.data(), pixels, lastFrame.size() * 2);
+    refresh();
+    return;
+  }
+  // Only the rows that differ from the shown frame are scaled and sent: a still picture (a menu
+  // waiting for a key) costs one comparison per frame instead of a whole scaled frame.
+  int32_t first = -1;
+  int32_t last = -1;
+  const size_t rowBytes = static_cast<size_t>(width) * 2;
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t offset = static_cast<size_t>(y) * width;
+    if (std::memcmp(lastFrame.data() + offset, pixels + offset, rowBytes) == 0) continue;
+    std::memcpy(lastFrame.data() + offset, pixels + offset, rowBytes);
+    if (first < 0) first = y;
+    last = y;
+  }
+  if (first >= 0) drawRows(first, last + 1);
 }
 
 void SdlWindowPresenter::refresh() {
+  if (surface == nullptr) return;
+  drawRows(0, frameHeight);
+  windowStale = false;
+}
+
+void SdlWindowPresenter::drawRows(int32_t firstRow, int32_t endRow) {
   if (surface == nullptr) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const int32_t offsetX = (surface->w - frameWidth * factor) / 2;
   const int32_t offsetY = (surface->h - frameHeight * factor) / 2;
   const int bytes = surface->format->BytesPerPixel;
-  for (int32_t y = 0; y < frameHeight; ++y) {
+  for (int32_t y = firstRow; y < endRow; ++y) {
     const uint16_t* source = lastFrame.data() + static_cast<size_t>(y) * frameWidth;
-    auto* firstRow = static_cast<uint8_t*>(surface->pixels) +
-                     static_cast<ptrdiff_t>(offsetY + y * factor) * surface->pitch + offsetX * bytes;
+    auto* firstLine = static_cast<uint8_t*>(surface->pixels) +
+                      static_cast<ptrdiff_t>(offsetY + y * factor) * surface->pitch + offsetX * bytes;
     if (bytes == 4) {
-      auto* d = reinterpret_cast<uint32_t*>(firstRow);
+      auto* d = reinterpret_cast<uint32_t*>(firstLine);
       for (int32_t x = 0; x < frameWidth; ++x)
         for (int32_t k = 0; k < factor; ++k) *d++ = colourTable[source[x]];
     } else if (bytes == 2) {
-      auto* d = reinterpret_cast<uint16_t*>(firstRow);
+      auto* d = reinterpret_cast<uint16_t*>(firstLine);
       for (int32_t x = 0; x < frameWidth; ++x)
         for (int32_t k = 0; k < factor; ++k) *d++ = static_cast<uint16_t>(colourTable[source[x]]);
     } else {
-      uint8_t* d = firstRow;
+      uint8_t* d = firstLine;
       for (int32_t x = 0; x < frameWidth; ++x)
         for (int32_t k = 0; k < factor; ++k, d += bytes) std::memcpy(d, &colourTable[source[x]], bytes);
     }
     for (int32_t k = 1; k < factor; ++k)
-      std::memcpy(firstRow + static_cast<ptrdiff_t>(k) * surface->pitch, firstRow,
+      std::memcpy(firstLine + static_cast<ptrdiff_t>(k) * surface->pitch, firstLine,
                   static_cast<size_t>(frameWidth) * factor * bytes);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateRect(surface, 0, 0, 0, 0);
+  // The whole window when everything is drawn (its border in full screen included).
+  if (firstRow == 0 && endRow == frameHeight) {
+    SDL_UpdateRect(surface, 0, 0, 0, 0);
+  } else {
+    SDL_UpdateRect(surface, offsetX, offsetY + firstRow * factor, static_cast<Uint32>(frameWidth * factor),
+                   static_cast<Uint32>((endRow - firstRow) * factor));
+  }
 }
 
 void SdlWindowPresenter::toggleFullscreen() {
@@ -169,7 +214,7 @@ void SdlWindowPresenter::toggleFullscreen() {
 
 bool SdlWindowPresenter::startWindowVideo() {
   setenv("SDL_VIDEODRIVER", "x11", 0);
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return initVideoHoldingDisplay();
 }
 
 void SdlWindowPresenter::handleWindowEvent(const SDL_Event& event) {

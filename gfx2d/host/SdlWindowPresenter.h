@@ -29,6 +29,8 @@ class SdlWindowPresenter final : public Presenter {
   // Initialises SDL video and opens the window; false with a line on standard output that says
   // how to get a display when there is none.
   bool open(int32_t width, int32_t height) override;
+  // Shows a frame. Only rows that changed since the last frame are drawn again, so a still
+  // picture costs next to nothing.
   void show(const uint16_t* pixels, int32_t width, int32_t height) override;
 
   // Switches between window and full screen, keeping the picture.
@@ -36,7 +38,7 @@ class SdlWindowPresenter final : public Presenter {
   // Saves the last shown frame (320 x 240, unscaled) as screenshot-NNN.bmp in the current folder
   // and prints a line naming it; returns the name, or "" when nothing could be written.
   std::string saveScreenshot();
-  // Draws the last frame again (after the window was uncovered).
+  // Draws the whole last frame again (after the window was uncovered or its mode changed).
   void refresh();
   // The window's own keys and events, for the input side to pass on: F11 toggles full screen, F12
   // saves a screenshot, an uncovered window is drawn again. Other events are left alone.
@@ -52,6 +54,8 @@ class SdlWindowPresenter final : public Presenter {
 
  private:
   bool setMode();
+  // Scales rows [firstRow, endRow) of lastFrame into the window and sends them to the display.
+  void drawRows(int32_t firstRow, int32_t endRow);
   void buildColourTable();
 
   std::string title;
@@ -63,6 +67,7 @@ class SdlWindowPresenter final : public Presenter {
   int32_t factor = 1;
   bool isFullscreen = false;
   bool videoStarted = false;
+  bool windowStale = true;  // the window does not show lastFrame yet (a new mode)
   std::vector<uint16_t> lastFrame;
   std::vector<uint32_t> colourTable;  // RGB565 -> the surface's pixel value
 };

@@ -1,16 +1,13 @@
 // The OSMesa binding and the seam functions of GlTarget.h on the host.
-#define GL_GLEXT_PROTOTYPES 1
+#define GL_GLEXT_PROTOTYPES 1  // glWindowPos2i
 #include "gfx3d/host/OsMesaTarget.h"
-
-#include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <cstdio>
 #include <initializer_list>
 
 #include "gfx3d/GlTarget.h"
-
-OsMesaTarget::~OsMesaTarget() { destroy(); }
+#include "gfx3d/host/GlEntryPoints.h"
+#include "gfx3d/host/OsMesaLibrary.h"
 
 void OsMesaTarget::attach(uint16_t* newPixels, int newWidth, int newHeight) {
   finish();
@@ -19,26 +16,30 @@ void OsMesaTarget::attach(uint16_t* newPixels, int newWidth, int newHeight) {
   height = newHeight;
   glStale = true;
   if (context != nullptr && pixels != nullptr) {
-    OSMesaMakeCurrent(context, pixels, GL_UNSIGNED_SHORT_5_6_5, width, height);
-    OSMesaPixelStore(OSMESA_Y_UP, 0);
+    OsMesaLibrary& library = osMesaLibrary();
+    library.makeCurrent(context, pixels, GL_UNSIGNED_SHORT_5_6_5, width, height);
+    library.pixelStore(OSMESA_Y_UP, 0);
   }
 }
 
 bool OsMesaTarget::prepare() {
   if (pixels == nullptr || width <= 0 || height <= 0) return false;
   if (context == nullptr) {
-    context = OSMesaCreateContextExt(OSMESA_RGB_565, 16, 0, 0, nullptr);
+    // The rasterizer library is loaded here, on first 3D use.
+    OsMesaLibrary& library = osMesaLibrary();
+    if (!library.load()) return false;
+    context = library.createContextExt(OSMESA_RGB_565, 16, 0, 0, nullptr);
     if (context == nullptr) {
       std::printf("OSMesa context could not be created\n");
       return false;
     }
-    if (!OSMesaMakeCurrent(context, pixels, GL_UNSIGNED_SHORT_5_6_5, width, height)) {
+    if (!library.makeCurrent(context, pixels, GL_UNSIGNED_SHORT_5_6_5, width, height)) {
       std::printf("OSMesa context could not be made current\n");
-      OSMesaDestroyContext(context);
+      library.destroyContext(context);
       context = nullptr;
       return false;
     }
-    OSMesaPixelStore(OSMESA_Y_UP, 0);
+    library.pixelStore(OSMESA_Y_UP, 0);
     glViewport(0, 0, width, height);
     glStale = true;
   }
@@ -56,7 +57,7 @@ void OsMesaTarget::finish() {
 void OsMesaTarget::destroy() {
   if (context == nullptr) return;
   finish();
-  OSMesaDestroyContext(context);
+  osMesaLibrary().destroyContext(context);
   context = nullptr;
   glStale = true;
 }
@@ -96,6 +97,7 @@ bool prepareGlDrawing() { return target().prepare(); }
 void finishGlDrawing() { target().finish(); }
 void markBackBufferChanged() { target().markChanged(); }
 void destroyGlContext() { target().destroy(); }
+void abandonGlContext() { target().abandon(); }
 bool glContextExists() { return target().exists(); }
 
 const char* glExtensionString() {

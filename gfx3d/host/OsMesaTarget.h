@@ -14,7 +14,10 @@
 class OsMesaTarget {
  public:
   OsMesaTarget() = default;
-  ~OsMesaTarget();
+  // Makes no GL call: at process exit the rasterizer's own threads and state may already be gone
+  // (its exit handlers run in no order we control), and a glFinish then hangs or crashes. The end
+  // sequence takes the context down before the process exits; what is left the system reclaims.
+  ~OsMesaTarget() = default;
   OsMesaTarget(const OsMesaTarget&) = delete;
   OsMesaTarget& operator=(const OsMesaTarget&) = delete;
 
@@ -31,7 +34,14 @@ class OsMesaTarget {
   // Our buffer was changed outside GL.
   void markChanged() { glStale = true; }
 
+  // Finishes GL and destroys the context (the next drawing creates a fresh one).
   void destroy();
+  // Forgets the context without any GL call (the process is exiting; see the destructor).
+  void abandon() {
+    context = nullptr;
+    glDrawn = false;
+    glStale = true;
+  }
   bool exists() const { return context != nullptr; }
 
  private:

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "PictureFiles.h"
 #include "gfx2d/ImageLoader.h"
@@ -88,6 +89,48 @@ TEST(SdlWindowPresenter, ShowsScaledFramesAndSavesScreenshots) {
   key.type = SDL_KEYDOWN;
   presenter.handleWindowEvent(key);
   EXPECT_FALSE(presenter.fullscreen());
+}
+
+// A still picture is not scaled and sent again every frame: only rows that changed are drawn, and an
+// uncovered window gets the whole frame back.
+TEST(SdlWindowPresenter, RedrawsOnlyTheRowsThatChanged) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SdlWindowPresenter presenter;
+  ASSERT_TRUE(presenter.open(320, 240));
+  const int32_t s = presenter.scale();
+  SDL_Surface* window = SDL_GetVideoSurface();
+  ASSERT_NE(window, nullptr);
+  const int bytes = window->format->BytesPerPixel;
+  auto at = [&](int32_t frameX, int32_t frameY) {
+    return static_cast<uint8_t*>(window->pixels) + frameY * s * window->pitch + frameX * s * bytes;
+  };
+  auto isBlue = [&](int32_t frameX, int32_t frameY) {
+    Uint32 v = 0;
+    std::memcpy(&v, at(frameX, frameY), bytes);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, window->format, &r, &g, &b);
+    return r == 0 && g == 0 && b == 255;
+  };
+  std::vector<uint16_t> frame(320 * 240, 0x001F);  // blue
+  presenter.show(frame.data(), 320, 240);
+  ASSERT_TRUE(isBlue(5, 10));
+
+  // Marks in the window that only a redraw of their row would remove.
+  std::memset(at(5, 10), 0, bytes);
+  std::memset(at(5, 100), 0, bytes);
+  presenter.show(frame.data(), 320, 240);
+  EXPECT_FALSE(isBlue(5, 10)) << "an unchanged frame is not drawn again";
+  EXPECT_FALSE(isBlue(5, 100));
+
+  frame[100 * 320 + 300] = 0xF800;
+  presenter.show(frame.data(), 320, 240);
+  EXPECT_TRUE(isBlue(5, 100)) << "a changed row is drawn whole";
+  EXPECT_FALSE(isBlue(5, 10)) << "other rows are left alone";
+
+  SDL_Event expose{};
+  expose.type = SDL_VIDEOEXPOSE;
+  presenter.handleWindowEvent(expose);
+  EXPECT_TRUE(isBlue(5, 10)) << "an uncovered window gets the whole frame";
 }
 
 }  // namespace

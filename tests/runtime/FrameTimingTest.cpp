@@ -1,6 +1,7 @@
 // Frame pacing and the timing commands, on a virtual clock so every wait ends after a known number
 // of readings.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "runtime/Clock.h"
 #include "runtime/FrameCommands.h"
@@ -67,6 +68,27 @@ TEST_F(FramePacing, ALateFrameIsFollowedByOneImmediateFrameNotABurst) {
   const Number before = readClockMillis();
   pacer.waitForFrame();  // waits for its slot again
   EXPECT_GT(readClockMillis() - before, 1.0);
+}
+
+// On the desktop's own clock the wait is mostly slept: the thread gives the processor away at every
+// frame (a spin on the clock, which never enters the kernel, never does), and frames are still
+// never shown before they are due.
+TEST(FramePacingOnTheMonotonicClock, GivesTheProcessorAwayAndNeverShowsAFrameEarly) {
+  FramePacer pacer;
+  pacer.limitFrameRate(50);
+  pacer.start();
+  pacer.waitForFrame();
+  rusage before{};
+  getrusage(RUSAGE_THREAD, &before);
+  constexpr int kFrames = 5;
+  for (int n = 0; n < kFrames; ++n) {
+    const Number due = pacer.frameDue;
+    pacer.waitForFrame();
+    EXPECT_GT(readClockMillis(), due) << n;
+  }
+  rusage after{};
+  getrusage(RUSAGE_THREAD, &after);
+  EXPECT_GE(after.ru_nvcsw - before.ru_nvcsw, kFrames) << "each frame's wait sleeps";
 }
 
 using TimingCommands = OnVirtualClock;
