@@ -216,4 +216,39 @@ inline Bytes oggIdentification(uint32_t channels, uint32_t rate) {
   return b;
 }
 
+// A four-channel ProTracker module ("M.K."): 31 empty instruments, a song of one pattern (patterns
+// 0 ... maxPattern stored), all rows empty.
+inline Bytes modFile(uint8_t maxPattern = 0) {
+  Bytes b(1084, 0);
+  const char kTitle[] = "gate test";
+  for (size_t i = 0; i + 1 < sizeof kTitle; ++i) b[i] = static_cast<uint8_t>(kTitle[i]);
+  b[950] = 1;
+  b[951] = 127;
+  b[952] = maxPattern;
+  b[1080] = 'M';
+  b[1081] = '.';
+  b[1082] = 'K';
+  b[1083] = '.';
+  b.insert(b.end(), (size_t{maxPattern} + 1) * 4 * 64 * 4, 0);
+  return b;
+}
+
+// A standard MIDI file of format 1 with `tracks` tracks declared and `stored` stored, each holding a
+// note and the end of the track.
+inline Bytes midiFile(uint32_t tracks = 1, uint32_t stored = 1, uint32_t division = 96) {
+  Bytes b;
+  tag(b, "MThd");
+  be(b, 6, 4);
+  be(b, 1, 2);
+  be(b, tracks, 2);
+  be(b, division, 2);
+  for (uint32_t t = 0; t < stored; ++t) {
+    tag(b, "MTrk");
+    const uint8_t kEvents[] = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    be(b, sizeof kEvents, 4);
+    b.insert(b.end(), kEvents, kEvents + sizeof kEvents);
+  }
+  return b;
+}
+
 }  // namespace samplefiles

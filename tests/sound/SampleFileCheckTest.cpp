@@ -233,6 +233,14 @@ TEST_P(SampleGate, AcceptsOnlyWhatConverts) {
   EXPECT_EQ(sampleFileAcceptable(GetParam().bytes.data(), GetParam().bytes.size()), GetParam().accepted);
 }
 
+// Music decoders read the same containers with less care, so nothing refused as a sample passes as
+// music, whichever decoder its bytes choose.
+TEST_P(SampleGate, RefusedSamplesAreRefusedAsMusic) {
+  Bytes bytes = GetParam().bytes;
+  SoundFileMemory file(bytes.data(), bytes.size());
+  if (!GetParam().accepted) EXPECT_FALSE(musicFileAcceptable(musicKindOf("music", file), file));
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SampleGate, ::testing::ValuesIn(gateCases()), caseName);
 
 // The same files loaded into a slot on a real mixer: accepted files become samples, refused ones
