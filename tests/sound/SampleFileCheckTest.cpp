@@ -238,7 +238,9 @@ TEST_P(SampleGate, AcceptsOnlyWhatConverts) {
 TEST_P(SampleGate, RefusedSamplesAreRefusedAsMusic) {
   Bytes bytes = GetParam().bytes;
   SoundFileMemory file(bytes.data(), bytes.size());
-  if (!GetParam().accepted) EXPECT_FALSE(musicFileAcceptable(musicKindOf("music", file), file));
+  if (!GetParam().accepted) {
+    EXPECT_FALSE(musicFileAcceptable(musicKindOf("music", file), file));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SampleGate, ::testing::ValuesIn(gateCases()), caseName);
