@@ -325,16 +325,34 @@ bool vocAcceptable(const ByteView& view) {
 // ---------------------------------------------------------------------------------------------
 // Ogg Vorbis
 
-// The first page carries the identification packet "\x01vorbis", version (32-bit), channels
-// (8-bit) and rate (32-bit, little-endian).
-bool oggAcceptable(const ByteView& view) {
-  if (!view.tagAt(0, "OggS")) return false;
-  uint32_t segments = 0;
-  if (!view.u8(26, segments)) return false;
-  const uint64_t packet = 27 + segments;
-  if (!view.has(packet, 16) || !view.matches(packet, "\x01vorbis", 7)) return false;
+// A Vorbis identification packet at packet: "\x01vorbis", version (32-bit), channels (8-bit) and
+// rate (32-bit, little-endian) within the limits.
+bool vorbisIdentificationAcceptable(const ByteView& view, uint64_t packet) {
   uint32_t channels = 0, rate = 0;
-  return view.u8(packet + 11, channels) && view.le32(packet + 12, rate) && withinLimits(channels, rate);
+  return view.has(packet, 16) && view.matches(packet, "\x01vorbis", 7) && view.u8(packet + 11, channels) &&
+         view.le32(packet + 12, rate) && withinLimits(channels, rate);
+}
+
+// The first page carries the identification packet. A chained stream starts another logical
+// stream, with its own identification packet, on a page flagged as a beginning (bit 1 of the header
+// type at +5); SDL_mixer's music player builds a new converter from each, so the pages are walked
+// (27-byte header, segment count at +26, that many lacing values adding up to the body size) and
+// every such packet checked, as far as the pages run on one after another.
+bool oggAcceptable(const ByteView& view) {
+  uint32_t segments = 0;
+  if (!view.tagAt(0, "OggS") || !view.u8(26, segments) || !vorbisIdentificationAcceptable(view, 27 + segments))
+    return false;
+  for (uint64_t at = 0; view.tagAt(at, "OggS");) {
+    uint32_t type = 0;
+    uint8_t lacing[255];
+    if (!view.u8(at + 5, type) || !view.u8(at + 26, segments) || !view.bytes(at + 27, segments, lacing)) break;
+    const uint64_t body = at + 27 + segments;
+    if ((type & 0x02) != 0 && !vorbisIdentificationAcceptable(view, body)) return false;
+    uint64_t bodyBytes = 0;
+    for (uint32_t i = 0; i < segments; ++i) bodyBytes += lacing[i];
+    at = body + bodyBytes;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -53,6 +53,16 @@ Bytes aiffWithOddChunkFirst() {
   return b;
 }
 
+// Two Ogg Vorbis identification pages, each starting a logical stream (a chained stream).
+Bytes chainedOgg(uint32_t secondChannels, uint32_t secondRate) {
+  Bytes b = samplefiles::oggIdentification(2, 44100);
+  const Bytes second = samplefiles::oggIdentification(secondChannels, secondRate);
+  b[5] = 2;
+  b.insert(b.end(), second.begin(), second.end());
+  b[b.size() - second.size() + 5] = 2;
+  return b;
+}
+
 Bytes textFile() {
   const std::string text = "These are the words of a song, not the song itself.\n";
   return Bytes(text.begin(), text.end());
@@ -111,6 +121,9 @@ std::vector<MusicCase> gateCases() {
       {"Mp3Frame", "music", Bytes{0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0, 0, 0, 0, 0}, true},
       {"TextNamedMp3", "music.mp3", textFile(), false},
       {"TooShortToTell", "music", Bytes{'R', 'I', 'F', 'F'}, false},
+      {"OggChained", "music.ogg", chainedOgg(1, 22050), true},
+      {"OggChainedRateHuge", "music.ogg", chainedOgg(2, 100000000), false},
+      {"OggChainedNoChannels", "music", chainedOgg(0, 44100), false},
   };
 }
 
