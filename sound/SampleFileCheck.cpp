@@ -167,12 +167,13 @@ bool readWaveFormat(const ByteView& view, uint64_t at, uint32_t length, WaveForm
   return true;
 }
 
-// After "RIFF" size "WAVE", chunks "fact", "LIST", "bext" and "JUNK" may come first; the next chunk
-// must be "fmt "; then chunks up to "data". SDL reads each of these whole, without pad bytes between
-// them, and fails on one that runs past the end, so such a file is refused here before SDL
-// allocates what its header claims. The music reader seeks from chunk to chunk looking for "data"
-// and never stops if there is none.
-bool waveAcceptable(const ByteView& view) {
+// After "RIFF" size "WAVE", chunks "fact", "LIST", "bext" and "JUNK" may come first (only the first
+// two for music); the next chunk must be "fmt "; then chunks up to "data". SDL reads each of these
+// whole, without pad bytes between them, and fails on one that runs past the end, so such a file is
+// refused here before SDL allocates what its header claims. The music reader frees the chunk it
+// read twice when that is not "fmt ", and seeks from chunk to chunk looking for "data" and never
+// stops if there is none.
+bool waveAcceptable(const ByteView& view, bool music) {
   if (!view.tagAt(8, "WAVE")) return false;
   uint64_t at = 12;
   uint32_t length = 0;
@@ -181,7 +182,8 @@ bool waveAcceptable(const ByteView& view) {
     at = nextChunk(view, at + 8, length, false);
     return at != 0;
   };
-  while (view.tagAt(at, "fact") || view.tagAt(at, "LIST") || view.tagAt(at, "bext") || view.tagAt(at, "JUNK"))
+  while (view.tagAt(at, "fact") || view.tagAt(at, "LIST") ||
+         (!music && (view.tagAt(at, "bext") || view.tagAt(at, "JUNK"))))
     if (!skipChunk()) return false;
   if (!view.tagAt(at, "fmt ")) return false;
   WaveFormat format;
@@ -512,7 +514,7 @@ MusicKind kindOfExtension(const char* fileName) {
 
 bool sampleFileAcceptable(SoundFileBytes& file) {
   const ByteView view(file);
-  if (view.tagAt(0, "RIFF")) return waveAcceptable(view);
+  if (view.tagAt(0, "RIFF")) return waveAcceptable(view, false);
   if (view.tagAt(0, "FORM")) return iffAcceptable(view, false);
   if (view.tagAt(0, "Crea")) return vocAcceptable(view);
   if (view.tagAt(0, "OggS")) return oggAcceptable(view);
@@ -542,7 +544,7 @@ bool musicFileAcceptable(MusicKind kind, SoundFileBytes& file) {
   const ByteView view(file);
   switch (kind) {
     case MusicKind::Wave:
-      if (view.tagAt(0, "RIFF")) return waveAcceptable(view);
+      if (view.tagAt(0, "RIFF")) return waveAcceptable(view, true);
       return view.tagAt(0, "FORM") && iffAcceptable(view, true);
     case MusicKind::Ogg:
       return oggAcceptable(view);

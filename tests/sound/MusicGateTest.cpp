@@ -35,6 +35,19 @@ Bytes waveWithoutData() {
   return b;
 }
 
+// A WAVE with a chunk of the given tag (16 bytes) before "fmt ".
+Bytes waveWithChunkFirst(const char* tag) {
+  const Bytes wave = samplefiles::waveFile(1, 8000);
+  Bytes b(wave.begin(), wave.begin() + 12);
+  samplefiles::tag(b, tag);
+  samplefiles::le(b, 16, 4);
+  b.insert(b.end(), 16, 0);
+  b.insert(b.end(), wave.begin() + 12, wave.end());
+  const uint32_t riffSize = static_cast<uint32_t>(b.size() - 8);
+  for (int i = 0; i < 4; ++i) b[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riffSize >> (8 * i));
+  return b;
+}
+
 Bytes withByte(Bytes b, size_t at, uint8_t value) {
   b[at] = value;
   return b;
@@ -98,6 +111,7 @@ std::vector<MusicCase> gateCases() {
   return {
       {"WaveByItsBytes", "music", waveFile(2, 44100), true},
       {"WaveNamedOgg", "music.ogg", waveFile(2, 44100), false},
+      {"WaveListFirst", "music.wav", waveWithChunkFirst("LIST"), true},
       {"TextNamedWave", "music.WAV", textFile(), false},
       {"AiffOddChunkFirst", "music.aiff", aiffWithOddChunkFirst(), false},
       {"Module", "music.mod", modFile(), true},
@@ -164,6 +178,9 @@ std::vector<MusicCase> programCases() {
       {"WaveNineChannels", "music.wav", waveFile(9, 44100), false},
       {"WaveWithoutData", "music.wav", waveWithoutData(), false},
       {"WaveDataPastTheEnd", "music.wav", truncated(waveFile(1, 8000), 200), false},
+      // The music reader skips only "fact" and "LIST" before "fmt " and frees any other chunk twice.
+      {"WaveJunkFirst", "music.wav", waveWithChunkFirst("JUNK"), false},
+      {"WaveListFirst", "music.wav", waveWithChunkFirst("LIST"), true},
       {"AiffNoChannels", "music.aiff", aiff(0, 44100), false},
       {"AiffRateHuge", "music.aiff", aiff(1, 100000000), false},
       {"AiffDeclaresMoreFramesThanItHolds", "music.aiff", truncated(aiff(1, 8000), 300), false},
