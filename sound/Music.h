@@ -4,8 +4,9 @@
 #pragma once
 
 // Replaces the current music with fileName (opened exactly as spelled) and starts it looping at
-// full volume. On failure prints "PLAYMUSIC:" and SDL's error text as two lines; no music is then
-// current.
+// full volume. The file must be a regular file that passes the sound-file gate for the decoder
+// SDL_mixer would use. On failure prints "PLAYMUSIC:" and SDL's error text as two lines; no music is
+// then current.
 void playMusic(const char* fileName);
 
 // Stops and frees the current music, if any.

@@ -1,19 +1,54 @@
-// The gate a sample file passes before SDL_mixer decodes it: the file's declared channel count and
-// sample rate must be ones SDL's format converter can take.
+// The gate a sound file passes before SDL_mixer reads it: as a sample (decoded whole into a slot)
+// or as music (streamed from the file while it plays).
 //
-// SDL 1.2 builds a fixed-length chain of conversion steps from the file's rate and channel count to
-// the mixer's; a rate far from 44100 Hz, or no channels at all, overruns that chain and crashes the
-// process inside SDL. This check reads the same header fields SDL_mixer reads and turns such files
-// away, so a bad sample leaves its slot empty instead.
+// SDL 1.2 and SDL_mixer 1.2 trust the headers they read. A rate far from 44100 Hz or no channels
+// overruns SDL's fixed chain of conversion steps; an ADPCM block size of 0 divides by zero; block and
+// chunk sizes that do not match the data make the decoders read or write past their buffers, fail
+// half-way and leak what they allocated, or walk the file forever. This check reads the same header
+// fields, where the library reads them, and turns such files away, so a bad sample leaves its slot
+// empty and bad music is reported instead of crashing, hanging or leaking inside the library.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
-// What a sample file declares, as far as the conversion cares.
-struct SampleHeader {
-  uint32_t channels = 0;
-  uint32_t rate = 0;
+// Random access to the bytes of a sound file.
+class SoundFileBytes {
+ public:
+  virtual ~SoundFileBytes() = default;
+  virtual uint64_t size() const = 0;
+  // Copies count bytes from offset into out; false (out unspecified) when they are not all there.
+  virtual bool read(uint64_t offset, size_t count, uint8_t* out) = 0;
+};
+
+// A whole file held in memory.
+class SoundFileMemory : public SoundFileBytes {
+ public:
+  SoundFileMemory(const uint8_t* data, size_t size) : data(data), length(data == nullptr ? 0 : size) {}
+  uint64_t size() const override { return length; }
+  bool read(uint64_t offset, size_t count, uint8_t* out) override;
+
+ private:
+  const uint8_t* data;
+  size_t length;
+};
+
+// An open file, read through a window so that chunk walks cost few system calls. The file's
+// position is left anywhere; its owner seeks before reading it again.
+class SoundFileStream : public SoundFileBytes {
+ public:
+  explicit SoundFileStream(FILE* file);
+  uint64_t size() const override { return length; }
+  bool read(uint64_t offset, size_t count, uint8_t* out) override;
+
+ private:
+  static constexpr size_t kWindowBytes = 64 * 1024;
+  FILE* file;
+  uint64_t length = 0;
+  uint64_t windowStart = 0;
+  std::vector<uint8_t> window;
 };
 
 // Limits of what is handed to SDL_mixer: rates two octaves or more away from the extremes that
@@ -25,5 +60,21 @@ inline constexpr uint32_t kMaxSampleChannels = 8;
 inline constexpr size_t kMaxSampleFileBytes = 64u << 20;
 
 // True when data (a whole sample file) is WAVE, AIFF, 8SVX, Creative VOC or Ogg Vorbis and
-// every channel count and rate it declares where SDL_mixer looks is within the limits above.
+// everything SDL_mixer's sample loader takes from its headers is within the limits above and
+// consistent with the data.
 bool sampleFileAcceptable(const uint8_t* data, size_t size);
+bool sampleFileAcceptable(SoundFileBytes& file);
+
+// The decoders SDL_mixer streams music with.
+enum class MusicKind { None, Wave, Ogg, Flac, Midi, Mp3, Module };
+
+// The decoder SDL_mixer's Mix_LoadMUS picks for a file: by the name's extension (any letter case)
+// when it has a known one, else by the first twelve bytes; files it cannot tell apart go to the
+// tracker-module decoder. None when the file is shorter than twelve bytes.
+MusicKind musicKindOf(const char* fileName, SoundFileBytes& file);
+
+// True when the file, read by the decoder of kind, passes the same checks as samples where that
+// decoder reads the same containers (WAVE, AIFF, Ogg Vorbis), and otherwise has a header of its
+// format whose sizes and counts fit the file (FLAC, MIDI, MP3, and the MOD, S3M, XM and IT
+// tracker modules; other module formats are refused).
+bool musicFileAcceptable(MusicKind kind, SoundFileBytes& file);

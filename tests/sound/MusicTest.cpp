@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "sound/Music.h"
 #include "sound/SoundCommands.h"
+#include "tests/sound/SampleFileBuilders.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {
@@ -67,6 +71,34 @@ TEST_F(MusicCommands, MissingFileReportsAndStopsThePreviousTrack) {
   EXPECT_GT(error.size(), 1u) << "SDL's error text is missing";
   EXPECT_EQ(error.back(), '\n');
   EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_FALSE(musicLoaded());
+}
+
+TEST_F(MusicCommands, RefusedFileReportsAndStopsThePreviousTrack) {
+  cmdPlayMusic(music.c_str());
+  ASSERT_EQ(Mix_PlayingMusic(), 1);
+  // No channels: SDL's converter crashed the process on this one.
+  const std::string silent = scratch.file("silent.wav");
+  const samplefiles::Bytes bytes = samplefiles::waveFile(0, 44100);
+  std::ofstream(silent, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  ::testing::internal::CaptureStdout();
+  cmdPlayMusic(silent.c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "PLAYMUSIC:\nUnsupported or damaged music file '" + silent + "'\n");
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_FALSE(musicLoaded());
+}
+
+TEST_F(MusicCommands, NonRegularFileIsReportedWithoutWaiting) {
+  // Opening a FIFO for reading would wait for a writer forever.
+  const std::string fifo = scratch.file("music.wav");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ::testing::internal::CaptureStdout();
+  cmdPlayMusic(fifo.c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "PLAYMUSIC:\nCouldn't open '" + fifo + "'\n");
   EXPECT_FALSE(musicLoaded());
 }
 

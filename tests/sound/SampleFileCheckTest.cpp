@@ -39,6 +39,22 @@ Bytes waveWithLongChunk(const char* tag) {
   return b;
 }
 
+// A WAVE whose "fmt " chunk is cut to length bytes (the data chunk follows at once).
+Bytes waveWithFormatLength(uint32_t length) {
+  Bytes b = samplefiles::waveFile(1, 8000);
+  b.erase(b.begin() + 20 + length, b.begin() + 36);
+  b[16] = static_cast<uint8_t>(length);
+  return b;
+}
+
+// An ADPCM WAVE whose "fmt " chunk is cut to length bytes.
+Bytes truncatedFormat(Bytes b, uint32_t length) {
+  const uint32_t old = b[16] | b[17] << 8;
+  b.erase(b.begin() + 20 + length, b.begin() + 20 + old);
+  b[16] = static_cast<uint8_t>(length);
+  return b;
+}
+
 // A VOC whose first block claims length bytes.
 Bytes vocWithBlockLength(Bytes b, uint32_t length) {
   b[27] = static_cast<uint8_t>(length);
@@ -127,6 +143,29 @@ std::vector<GateCase> gateCases() {
       {"WaveListRunsPastTheEnd", withHugeList(), false, false},
       {"WaveCutInRate", truncated(waveFile(1, 8000), 26), false, false},
       {"WaveCutAfterMagic", truncated(waveFile(1, 8000), 4), false, false},
+      {"WaveFormatChunkShort", waveWithFormatLength(14), false, false},
+      // ADPCM: SDL divides by the block size, sizes its output by the samples per block, and
+      // indexes its predictor table with each block's first bytes. The crafted ones killed the
+      // process (division by zero) or failed half-way and leaked the decoded buffer.
+      {"MsAdpcmMono", adpcmWave(kMsAdpcm, 1, 256, msSamplesPerBlock(1, 256)), true, true},
+      {"MsAdpcmStereo", adpcmWave(kMsAdpcm, 2, 512, msSamplesPerBlock(2, 512)), true, true},
+      {"MsAdpcmFewerSamplesThanTheBlockHolds", adpcmWave(kMsAdpcm, 1, 256, 100), true, true},
+      {"ImaAdpcmMono", adpcmWave(kImaAdpcm, 1, 256, imaSamplesPerBlock(1, 256)), true, true},
+      {"ImaAdpcmStereo", adpcmWave(kImaAdpcm, 2, 2048, imaSamplesPerBlock(2, 2048)), true, true},
+      {"MsAdpcmBlockAlign0", adpcmWave(kMsAdpcm, 1, 0, 500), false, false},
+      {"ImaAdpcmBlockAlign0", adpcmWave(kImaAdpcm, 1, 0, 505), false, false},
+      {"MsAdpcmBlockSmallerThanItsHeader", adpcmWave(kMsAdpcm, 2, 13, 2), false, false},
+      {"MsAdpcmNoSamplesPerBlock", adpcmWave(kMsAdpcm, 1, 256, 0), false, false},
+      {"MsAdpcmMoreSamplesThanTheBlockHolds", adpcmWave(kMsAdpcm, 1, 256, 502), false, false},
+      {"MsAdpcmHalfByteSamples", adpcmWave(kMsAdpcm, 1, 256, 499), false, false},
+      {"MsAdpcmThreeChannels", adpcmWave(kMsAdpcm, 3, 768, 500), false, false},
+      {"MsAdpcmPredictorOutOfRange", adpcmWave(kMsAdpcm, 1, 256, 500, 4, 7), false, false},
+      {"MsAdpcmCoefficientsCut", truncatedFormat(adpcmWave(kMsAdpcm, 1, 256, 500), 40), false, false},
+      {"ImaAdpcmNoSamplesPerBlock", adpcmWave(kImaAdpcm, 1, 256, 0), false, false},
+      {"ImaAdpcmMoreSamplesThanTheBlockHolds", adpcmWave(kImaAdpcm, 1, 256, 513), false, false},
+      {"ImaAdpcmPartialGroup", adpcmWave(kImaAdpcm, 1, 256, 504), false, false},
+      {"ImaAdpcmThreeChannels", adpcmWave(kImaAdpcm, 3, 768, 505, 1), false, false},
+      {"ImaAdpcmFormatWithoutSamplesPerBlock", truncatedFormat(adpcmWave(kImaAdpcm, 1, 256, 505), 18), false, false},
       {"AiffMono8000", aiff(1, 8000), true, true},
       {"AiffStereo44100", aiff(2, 44100), true, true},
       {"AiffNoChannels", aiff(0, 44100), false, false},
@@ -146,6 +185,17 @@ std::vector<GateCase> gateCases() {
       {"AiffDeclaresMoreFramesThanItHolds", withHeaderValue(aiff(1, 8000), 22, 2 * kFrames), false, false},
       {"EightSvxDeclaresMoreThanItsBody", withHeaderValue(eightSvx(8000), 20, kFrames + 1), false, false},
       {"AiffSoundDataCut", truncated(aiff(1, 8000), aiff(1, 8000).size() - 2), false, false},
+      // SDL_mixer reads the sound from the "SSND" offset on, and leaks its buffer when that runs
+      // short or there is nothing to read.
+      {"AiffSoundOffsetPastTheData", withHeaderValue(aiff(1, 8000), kAiffSoundOffsetField, 4), false, false},
+      {"AiffNoFrames", aiff(1, 8000, 0), false, false},
+      {"Aiff8Bit", aiff(2, 22050, kFrames, 8), true, true},
+      {"Aiff24Bit", aiff(1, 8000, kFrames, 24), false, false},
+      // Frames of 6 bytes: SDL_mixer rounds the length with a mask meant for powers of two and
+      // copies more than it allocated unless the mask leaves the length as it is.
+      {"AiffThreeChannelsMaskedLength", aiff(3, 44100, 401), false, false},
+      {"AiffSixChannelsMaskedLength", aiff(6, 44100, 401), false, false},
+      {"AiffSixChannelsWholeLength", aiff(6, 44100, 400), true, true},
       {"EightSvx8000", eightSvx(8000), true, true},
       {"EightSvx65535", eightSvx(65535), true, true},
       {"EightSvxRate0", eightSvx(0), false, false},
@@ -181,6 +231,16 @@ class SampleGate : public ::testing::TestWithParam<GateCase> {};
 
 TEST_P(SampleGate, AcceptsOnlyWhatConverts) {
   EXPECT_EQ(sampleFileAcceptable(GetParam().bytes.data(), GetParam().bytes.size()), GetParam().accepted);
+}
+
+// Music decoders read the same containers with less care, so nothing refused as a sample passes as
+// music, whichever decoder its bytes choose.
+TEST_P(SampleGate, RefusedSamplesAreRefusedAsMusic) {
+  Bytes bytes = GetParam().bytes;
+  SoundFileMemory file(bytes.data(), bytes.size());
+  if (!GetParam().accepted) {
+    EXPECT_FALSE(musicFileAcceptable(musicKindOf("music", file), file));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SampleGate, ::testing::ValuesIn(gateCases()), caseName);

@@ -1,8 +1,11 @@
-// A tiny game for the sound start-up test: its main routine reports the sound services start-up
-// made, plays the sample and music files named by its arguments and returns, so that the end
-// sequence runs. A handler registered before start-up reports what the end sequence left behind.
+// A tiny game for the sound tests of whole programs: its main routine reports the sound services
+// start-up made, plays the sample and music files named by its arguments (the music for a given
+// number of milliseconds, none by default) and returns, so that the end sequence runs. A handler
+// registered before start-up reports what the end sequence left behind.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "runtime/EngineMain.h"
 #include "runtime/Services.h"
@@ -15,6 +18,7 @@ namespace {
 
 const char* sampleFile = "";
 const char* musicFile = "";
+int playMilliseconds = 0;
 
 void probeMain() {
   std::printf("mixer opened %d, slot table %d\n", audioDevice != nullptr && audioDevice->opened ? 1 : 0,
@@ -24,6 +28,7 @@ void probeMain() {
   cmdPlayMusic(musicFile);
   std::printf("music %d\n", musicLoaded() ? 1 : 0);
   std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::milliseconds(playMilliseconds));
 }
 
 void reportAfterEnd() {
@@ -34,9 +39,10 @@ void reportAfterEnd() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 3 && argc != 4) return 2;
   sampleFile = argv[1];
   musicFile = argv[2];
+  if (argc == 4) playMilliseconds = std::atoi(argv[3]);
   std::atexit(reportAfterEnd);  // runs after the runtime's own exit handler
   return runEngine(argc, argv, probeMain);
 }
