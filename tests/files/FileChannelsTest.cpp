@@ -1,8 +1,11 @@
 // File channels: item round trips, byte layouts, line reading and the fatal misuse errors; the
 // line-addressed document: selection, lookups, write-back and its non-fatal errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -180,6 +183,32 @@ TEST_F(ChannelTest, ExitCleanUpFlushesOpenChannels) {
   EXPECT_EQ(readFile("flushed.bin"), "\xE7\x03");
 }
 
+TEST_F(ChannelTest, AWriteThatCannotReachTheDiskIsError3) {
+  // The device takes the bytes into the stream's buffer; they fail only when they are flushed.
+  EXPECT_RUNTIME_ERROR((cmdOpenFile(2, "/dev/full", 0), cmdWriteWord(2, 999), cmdCloseFile(2)), kChannelIoError);
+  // Reopening the channel closes the failed file first.
+  EXPECT_RUNTIME_ERROR((cmdOpenFile(2, "/dev/full", 0), cmdWriteWord(2, 999), cmdOpenFile(2, "a.bin", 0)),
+                       kChannelIoError);
+  // The exit clean-up closes it without ending the program a second time.
+  EXPECT_EXIT((cmdOpenFile(2, "/dev/full", 0), cmdWriteWord(2, 999), std::exit(0)), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ChannelTest, FoldersAndPipesDoNotOpen) {
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  EXPECT_EQ(cmdOpenFile(1, "folder", 1), 0);
+  EXPECT_EQ(cmdOpenFile(1, "folder", 0), 0);
+  // Opening a pipe waits for its other end: the alarm ends a child that hangs.
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        std::_Exit(cmdOpenFile(1, "pipe", 1) == 0 && cmdOpenFile(1, "PIPE", 1) == 0 && cmdOpenFile(1, "pipe", 0) == 0
+                       ? 0
+                       : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 using LineDocumentTest = ChannelTest;
 
 TEST_F(LineDocumentTest, CrLfAndLfFilesReadTheSame) {
@@ -263,6 +292,69 @@ TEST_F(LineDocumentTest, OnlyTheFirst256LinesLoad) {
   writeFile("long.txt", text);
   EXPECT_STREQ(cmdReadFileLine("long.txt", 255).cStr(), "255");
   EXPECT_EQ(lineDocument.lastLine, 255);
+}
+
+struct LossyDocumentCase {
+  const char* name;
+  std::string text;
+};
+
+class LossyDocument : public LineDocumentTest, public testing::WithParamInterface<LossyDocumentCase> {};
+
+// A document that the 256 slots cannot hold whole is never written back shorter than it was read;
+// the refusal is error code 3 and the program goes on.
+TEST_P(LossyDocument, IsNotWrittenBackCut) {
+  writeFile("doc.txt", GetParam().text);
+  EXPECT_STREQ(cmdReadFileLine("doc.txt", 0).cStr(), "first");
+  cmdWriteFileLine("doc.txt", 1, "changed");
+  EXPECT_STREQ(cmdReadFileLine("doc.txt", 1).cStr(), "changed");
+  EXPECT_EQ(errorCode, 0);
+  cmdReadFileLine("other.txt", 0);
+  EXPECT_EQ(errorCode, kChannelIoError);
+  EXPECT_EQ(readFile("doc.txt"), GetParam().text);
+}
+
+std::string linesUpTo(int count) {
+  std::string text = "first\n";
+  for (int i = 1; i < count; ++i) text += std::to_string(i) + "\n";
+  return text;
+}
+
+const LossyDocumentCase kLossyDocumentCases[] = {
+    {"MoreThan256Lines", linesUpTo(300)},
+    {"OneLineMoreThan256", linesUpTo(257)},
+    {"LastOfMoreThan256LinesWithoutLineEnd", linesUpTo(256) + "x"},
+    {"LineLongerThanASlot", "first\n" + std::string(1500, 'x') + "\nlast\n"},
+    {"NulInsideALine", std::string("first\nab\0cd\nlast\n", 17)},
+    {"NulAtTheEnd", std::string("first\nsecond\0", 14)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LossyDocument, testing::ValuesIn(kLossyDocumentCases),
+                         [](const testing::TestParamInfo<LossyDocumentCase>& info) { return info.param.name; });
+
+TEST_F(LineDocumentTest, DocumentsTheSlotsHoldWholeAreWrittenBack) {
+  // Exactly 256 lines, and a last line of exactly one slot without a line end.
+  std::string text = "first\n";
+  for (int i = 1; i < 255; ++i) text += std::to_string(i) + "\n";
+  text += std::string(1023, 'z');
+  writeFile("doc.txt", text);
+  cmdWriteFileLine("doc.txt", 1, "changed");
+  cmdReadFileLine("other.txt", 0);
+  errorCode = 0;
+  EXPECT_STREQ(cmdReadFileLine("doc.txt", 1).cStr(), "changed");
+  EXPECT_EQ(std::string(cmdReadFileLine("doc.txt", 255).cStr()), std::string(1023, 'z'));
+  EXPECT_EQ(lineDocument.lastLine, 255);
+  EXPECT_EQ(errorCode, 0);
+}
+
+TEST_F(LineDocumentTest, AnUnreadableFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  writeFile("locked.txt", "secret\n");
+  std::filesystem::permissions("locked.txt", std::filesystem::perms::owner_write);
+  cmdWriteFileLine("locked.txt", 0, "overwritten");
+  cmdReadFileLine("other.txt", 0);
+  std::filesystem::permissions("locked.txt", std::filesystem::perms::owner_all);
+  EXPECT_EQ(readFile("locked.txt"), "secret\n");
 }
 
 TEST_F(LineDocumentTest, ExitCleanUpWritesAChangedDocument) {
