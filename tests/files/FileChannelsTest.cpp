@@ -299,6 +299,8 @@ struct LossyDocumentCase {
   std::string text;
 };
 
+void PrintTo(const LossyDocumentCase& c, std::ostream* out) { *out << c.name; }
+
 class LossyDocument : public LineDocumentTest, public testing::WithParamInterface<LossyDocumentCase> {};
 
 // A document that the 256 slots cannot hold whole is never written back shorter than it was read;

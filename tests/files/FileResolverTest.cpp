@@ -520,7 +520,9 @@ TEST_F(ResolverTest, TheToolRefusesUnreadableInputsAndWarnsOfRepeatedNames) {
   writeFile("host.bin", "host");
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.arguments);
-    const int status = std::system((tool + " " + refusal.arguments + " > tool.out 2> tool.err").c_str());
+    // A tool that opens the pipe would wait for a writer: the time limit ends it.
+    const int status =
+        std::system(("timeout 20 " + tool + " " + refusal.arguments + " > tool.out 2> tool.err").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(readFile("tool.err").rfind(refusal.message, 0), 0u) << readFile("tool.err");

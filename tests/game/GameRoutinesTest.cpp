@@ -152,8 +152,9 @@ TEST_F(RecordFile, AFailedWriteKeepsTheOldRecord) {
     } else {
       EXPECT_EXIT(writeLimited(), testing::ExitedWithCode(100 + kChannelIoError), "");
     }
-    EXPECT_EQ(readRecord(), 40);
+    EXPECT_EQ(readFile("rekord.txt"), std::string("\x28\x00", 2));
   }
+  EXPECT_EQ(readRecord(), 40);
 }
 
 struct SetCountCase {
@@ -161,6 +162,8 @@ struct SetCountCase {
   std::string ini;
   Number count;
 };
+
+void PrintTo(const SetCountCase& c, std::ostream* out) { *out << c.name; }
 
 class CardSetCount : public ScratchDirectory, public testing::WithParamInterface<SetCountCase> {
  protected:
