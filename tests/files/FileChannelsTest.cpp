@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "files/FileChannelCommands.h"
@@ -333,6 +334,46 @@ const LossyDocumentCase kLossyDocumentCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LossyDocument, testing::ValuesIn(kLossyDocumentCases),
                          [](const testing::TestParamInfo<LossyDocumentCase>& info) { return info.param.name; });
+
+// Whether the slots give the input back: the write-back ends every slot with a line end, so with
+// CR LF read as LF the slots joined must be the input, or the input plus one final line end.
+bool slotsHoldTheWholeText(const std::string& input, const LineDocument& document) {
+  std::string normalised;
+  for (size_t i = 0; i < input.size(); ++i)
+    if (!(input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n')) normalised += input[i];
+  std::string joined;
+  for (int k = 0; k <= document.lastLine; ++k) joined += document.lines[k] + "\n";
+  return joined == normalised || joined == normalised + "\n";
+}
+
+// Random documents of short and long lines, line ends of both kinds, stray CRs and NULs: the load
+// marks exactly those that the slots cannot give back whole.
+TEST(LineDocumentLoad, MarksExactlyTheDocumentsTheSlotsCannotHold) {
+  std::mt19937 random(20);
+  int marked = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string input;
+    const int lines = static_cast<int>(random() % 300);
+    for (int line = 0; line < lines; ++line) {
+      const size_t length = random() % 400 == 0 ? 1000 + random() % 1100 : random() % 40;
+      for (size_t i = 0; i < length; ++i) {
+        const unsigned pick = random() % 30000;
+        input += pick == 0 ? '\0' : pick < 3 ? '\r' : static_cast<char>('a' + pick % 26);
+      }
+      if (line + 1 < lines || random() % 2 == 0) input += random() % 2 == 0 ? "\r\n" : "\n";
+    }
+    FILE* file = input.empty() ? std::fopen("/dev/null", "rb") : fmemopen(input.data(), input.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    LineDocument document;
+    document.loadFrom(file);
+    std::fclose(file);
+    ASSERT_EQ(document.keepsUnreadText, !slotsHoldTheWholeText(input, document)) << "round " << round;
+    marked += document.keepsUnreadText ? 1 : 0;
+  }
+  // Both kinds occur often enough to mean something.
+  EXPECT_GT(marked, 600);
+  EXPECT_LT(marked, 2400);
+}
 
 TEST_F(LineDocumentTest, DocumentsTheSlotsHoldWholeAreWrittenBack) {
   // Exactly 256 lines, and a last line of exactly one slot without a line end.
