@@ -48,8 +48,8 @@ int writeNewFile(const std::string& path, const uint8_t* bytes, size_t size) {
 
 // Whether name has the form of an extraction: "~sbx", two capital letters, a non-empty name.
 bool isExtractionName(const char* name) {
-  return std::strncmp(name, "~sbx", 4) == 0 && name[4] >= 'A' && name[4] <= 'Z' && name[5] >= 'A' &&
-         name[5] <= 'Z' && name[6] != '\0';
+  return std::strncmp(name, "~sbx", 4) == 0 && name[4] >= 'A' && name[4] <= 'Z' && name[5] >= 'A' && name[5] <= 'Z' &&
+         name[6] != '\0';
 }
 
 void copyOut(char* out, const char* text) {
@@ -68,7 +68,9 @@ bool isPipeOrSocket(const char* path) {
   return stat(path, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
-FILE* openUnlessPipe(const char* path, const char* mode) { return isPipeOrSocket(path) ? nullptr : std::fopen(path, mode); }
+FILE* openUnlessPipe(const char* path, const char* mode) {
+  return isPipeOrSocket(path) ? nullptr : std::fopen(path, mode);
+}
 
 // Steps 2 to 5 of the case search after the exact path failed: prints its lines and gives the
 // path of the first entry of path's directory whose name matches ignoring case, or "" when none.

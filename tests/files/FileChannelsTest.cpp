@@ -203,9 +203,8 @@ TEST_F(ChannelTest, FoldersAndPipesDoNotOpen) {
   EXPECT_EXIT(
       {
         alarm(10);
-        std::_Exit(cmdOpenFile(1, "pipe", 1) == 0 && cmdOpenFile(1, "PIPE", 1) == 0 && cmdOpenFile(1, "pipe", 0) == 0
-                       ? 0
-                       : 1);
+        std::_Exit(
+            cmdOpenFile(1, "pipe", 1) == 0 && cmdOpenFile(1, "PIPE", 1) == 0 && cmdOpenFile(1, "pipe", 0) == 0 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -91,7 +91,8 @@ const SavedFileCase kSavedFileCases[] = {
        return static_cast<int>(errorCode);
      },
      kChannelIoError},
-    {"CopyOntoACaseVariant", "Dest.Bin", bytesOf(1000, 3), [] { std::ofstream("source.bin", std::ios::binary) << bytesOf(10000, 4); },
+    {"CopyOntoACaseVariant", "Dest.Bin", bytesOf(1000, 3),
+     [] { std::ofstream("source.bin", std::ios::binary) << bytesOf(10000, 4); },
      [] { return copyFile("source.bin", "dest.bin") ? 0 : 1; }, 1},
 };
 

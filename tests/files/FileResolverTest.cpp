@@ -553,12 +553,12 @@ class StaleExtractions : public ScratchDirectory {
 };
 
 TEST_F(StaleExtractions, OnlyUnlockedOldFilesOfTheNameFormGo) {
-  makeAged("~sbxWEa.bmp", 3600);            // left by a killed run
-  makeAged("~sbxAZpairly.ini", 700);        // also
-  makeAged("~sbxQQfresh.bmp", 5);           // may be a run's extraction being made right now
-  makeAged("~sbxwea.bmp", 3600);            // not the name form: small letters
-  makeAged("~sbxWE", 3600);                 // not the name form: no name
-  makeAged("sbxWEa.bmp", 3600);             // not the name form
+  makeAged("~sbxWEa.bmp", 3600);      // left by a killed run
+  makeAged("~sbxAZpairly.ini", 700);  // also
+  makeAged("~sbxQQfresh.bmp", 5);     // may be a run's extraction being made right now
+  makeAged("~sbxwea.bmp", 3600);      // not the name form: small letters
+  makeAged("~sbxWE", 3600);           // not the name form: no name
+  makeAged("sbxWEa.bmp", 3600);       // not the name form
   makeAged("target", 3600);
   std::filesystem::create_symlink(root / "target", root / "~sbxLKlink.bmp");
   std::filesystem::create_directory("~sbxDRfolder");
@@ -578,8 +578,8 @@ TEST_F(StaleExtractions, OnlyUnlockedOldFilesOfTheNameFormGo) {
   EXPECT_EQ(removeStalePackExtractions(folder().c_str(), 600), 2);
   EXPECT_FALSE(exists("~sbxWEa.bmp"));
   EXPECT_FALSE(exists("~sbxAZpairly.ini"));
-  for (const char* kept : {"~sbxQQfresh.bmp", "~sbxwea.bmp", "~sbxWE", "sbxWEa.bmp", "target", "~sbxLKlink.bmp",
-                           "~sbxDRfolder"}) {
+  for (const char* kept :
+       {"~sbxQQfresh.bmp", "~sbxwea.bmp", "~sbxWE", "sbxWEa.bmp", "target", "~sbxLKlink.bmp", "~sbxDRfolder"}) {
     EXPECT_TRUE(exists(kept)) << kept;
   }
   EXPECT_EQ(readFile(out), "live bytes");
