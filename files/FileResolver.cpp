@@ -2,7 +2,9 @@
 //
 // A pack hit is inflated into a temporary file under tempDirectory. Its name is predictable, so it
 // is created exclusively and without following links; when that is impossible, or the entry cannot
-// be read or inflated at all, the lookup fails as a name that is not in the pack does.
+// be read or inflated at all, the lookup fails as a name that is not in the pack does. While it is
+// pending, the extraction is held under a shared lock: that tells the ones killed runs left behind
+// (removeStalePackExtractions) from the ones living runs still own.
 #include "files/FileResolver.h"
 
 #include <dirent.h>
