@@ -2,7 +2,8 @@
 //
 // The temporary file is ".NAME.PID-N" beside the target (NAME cut to stay within the system's
 // name length), created exclusively so that nothing already there is ever written. It takes the
-// target's permission bits when the target exists, else those of a newly created file.
+// target's permission bits (and owner, where allowed) when the target exists, else those of a newly
+// created file.
 #include "files/FileReplacement.h"
 
 #include <fcntl.h>
@@ -57,7 +58,7 @@ bool FileReplacement::begin(const char* path) {
       std::free(real);
     }
   }
-  bool exists = stat(target.c_str(), &status) == 0;
+  const bool exists = stat(target.c_str(), &status) == 0;
   if (exists) {
     if (S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return false;
     if (!S_ISREG(status.st_mode)) {
@@ -83,7 +84,14 @@ bool FileReplacement::begin(const char* path) {
     temporary.clear();
     return false;
   }
-  if (exists) fchmod(fd, status.st_mode & 07777);
+  if (exists) {
+    // The new file takes the old one's place with its permissions, and its owner where we may
+    // give it (a run by another user, such as root, would otherwise take the file over).
+    if (fchown(fd, status.st_uid, status.st_gid) != 0) {
+      // Not allowed: the file belongs to whoever writes it, as any new file does.
+    }
+    fchmod(fd, status.st_mode & 07777);
+  }
   file = fdopen(fd, "wb");
   if (file == nullptr) {
     close(fd);

@@ -6,6 +6,7 @@
 // existing file are covered here as well.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -148,5 +149,41 @@ TEST_P(SavedFile, WithRoomTheNewFileReplacesTheOldUnderItsName) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, SavedFile, testing::ValuesIn(kSavedFileCases),
                          [](const testing::TestParamInfo<SavedFileCase>& info) { return info.param.label; });
+
+// The replacement is the old file's in everything but its contents: permissions, and a link
+// that pointed at it still does.
+TEST_F(ScratchDirectory, AReplacedFileKeepsItsPermissionsAndLinks) {
+  writeFile("kept.txt", "old");
+  std::filesystem::permissions("kept.txt", std::filesystem::perms(0640));
+  std::filesystem::create_directory("real");
+  writeFile("real/target.txt", "old");
+  std::filesystem::create_symlink("real/target.txt", "link.txt");
+  for (const char* name : {"KEPT.TXT", "link.txt"}) {
+    SCOPED_TRACE(name);
+    FileReplacement replacement;
+    stdoutOf([&] { ASSERT_TRUE(replacement.begin(name)); });
+    std::fputs("new", replacement.stream());
+    EXPECT_TRUE(replacement.commit());
+  }
+  EXPECT_EQ(readFile("kept.txt"), "new");
+  EXPECT_EQ(std::filesystem::status("kept.txt").permissions(), std::filesystem::perms(0640));
+  EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
+  EXPECT_EQ(readFile("real/target.txt"), "new");
+  EXPECT_FALSE(exists("KEPT.TXT"));
+}
+
+// What cannot be replaced as a file is refused before anything is written.
+TEST_F(ScratchDirectory, FoldersAndPipesAreNotReplaced) {
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  for (const char* name : {"folder", "pipe", "missing-folder/file.txt"}) {
+    SCOPED_TRACE(name);
+    FileReplacement replacement;
+    stdoutOf([&] { EXPECT_FALSE(replacement.begin(name)); });
+    EXPECT_FALSE(replacement.commit());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory("folder"));
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
+}
 
 }  // namespace
