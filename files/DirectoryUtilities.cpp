@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "files/AsciiCase.h"
+#include "files/FileReplacement.h"
 #include "files/FileResolver.h"
 
 namespace {
@@ -94,14 +95,13 @@ uint32_t fileSize(const char* name) {
 bool copyFile(const char* source, const char* destination) {
   FILE* in = openFileAnyCase(source, "rb");
   if (in == nullptr) return false;
-  // Opening the destination for writing empties it: when it is the source, that would lose the
-  // very data to be copied.
+  // Replacing the destination when it is the source would lose the very data to be copied.
   if (isSameFile(in, existingPathAnyCase(destination))) {
     std::fclose(in);
     return false;
   }
-  FILE* out = openFileAnyCase(destination, "wb");
-  if (out == nullptr) {
+  FileReplacement out;
+  if (!out.begin(destination)) {
     std::fclose(in);
     return false;
   }
@@ -114,13 +114,16 @@ bool copyFile(const char* source, const char* destination) {
   bool complete = true;
   for (long left = size; left > 0 && complete;) {
     const size_t count = left < static_cast<long>(kCopyBlockSize) ? static_cast<size_t>(left) : kCopyBlockSize;
-    complete = std::fread(block, count, 1, in) == 1 && std::fwrite(block, count, 1, out) == 1;
+    complete = std::fread(block, count, 1, in) == 1 && std::fwrite(block, count, 1, out.stream()) == 1;
     left -= static_cast<long>(count);
   }
   std::fclose(in);
-  if (std::fclose(out) != 0) complete = false;
-  if (!complete) std::remove(destination);
-  return complete;
+  // A copy that fails leaves the destination as it was: absent, or the old file untouched.
+  if (!complete) {
+    out.abandon();
+    return false;
+  }
+  return out.commit();
 }
 
 int deleteFile(const char* name) { return std::remove(name) == 0 ? 0 : -1; }

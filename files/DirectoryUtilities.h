@@ -21,8 +21,9 @@ bool fileExists(const char* name);
 // The size of the file name opens, as an unsigned 32-bit value; 0 when it does not open.
 uint32_t fileSize(const char* name);
 
-// Copies source to destination in 4096-byte blocks. A copy that fails halfway deletes the
-// destination; a destination that is the source itself is left alone. False when nothing was copied.
+// Copies source to destination in 4096-byte blocks. The destination is replaced whole or not at
+// all: a copy that fails halfway leaves it as it was (absent, or the old file). A destination
+// that is the source itself is left alone. False when nothing was copied.
 bool copyFile(const char* source, const char* destination);
 
 // Deletes a file or an empty directory: 0 on success, -1 on failure.

@@ -2,14 +2,19 @@
 //
 // A pack hit is inflated into a temporary file under tempDirectory. Its name is predictable, so it
 // is created exclusively and without following links; when that is impossible, or the entry cannot
-// be read or inflated at all, the lookup fails as a name that is not in the pack does.
+// be read or inflated at all, the lookup fails as a name that is not in the pack does. While it is
+// pending, the extraction is held under a shared lock: that tells the ones killed runs left behind
+// (removeStalePackExtractions) from the ones living runs still own.
 #include "files/FileResolver.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "files/AsciiCase.h"
 #include "files/PackFile.h"
@@ -17,25 +22,36 @@
 
 namespace {
 
-// Creates path as a new file holding bytes. The name is predictable and the directory shared, so
-// the file must not exist yet and a link there is never followed: whatever someone else put under
-// that name stays untouched, and the extraction fails instead. A stale file of our own (from a run
-// that ended without cleaning up) is removed first; in a sticky directory nobody else's can be.
-bool writeNewFile(const std::string& path, const uint8_t* bytes, size_t size) {
+// Creates path as a new file holding bytes and returns its descriptor, which holds a shared lock
+// on the file for as long as the extraction lives: the lock tells other runs that its creator is
+// still alive (removeStalePackExtractions). -1 when the file cannot be made. The name is
+// predictable and the directory shared, so the file must not exist yet and a link there is never
+// followed: whatever someone else put under that name stays untouched, and the extraction fails
+// instead. A stale file of our own (from a run that ended without cleaning up) is removed first;
+// in a sticky directory nobody else's can be.
+int writeNewFile(const std::string& path, const uint8_t* bytes, size_t size) {
   unlink(path.c_str());
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
+  flock(fd, LOCK_SH);
   size_t written = 0;
   while (written < size) {
     const ssize_t n = write(fd, bytes + written, size - written);
     if (n <= 0) break;
     written += static_cast<size_t>(n);
   }
-  if (close(fd) != 0 || written != size) {
+  if (written != size) {
     unlink(path.c_str());
-    return false;
+    close(fd);
+    return -1;
   }
-  return true;
+  return fd;
+}
+
+// Whether name has the form of an extraction: "~sbx", two capital letters, a non-empty name.
+bool isExtractionName(const char* name) {
+  return std::strncmp(name, "~sbx", 4) == 0 && name[4] >= 'A' && name[4] <= 'Z' && name[5] >= 'A' && name[5] <= 'Z' &&
+         name[6] != '\0';
 }
 
 void copyOut(char* out, const char* text) {
@@ -45,12 +61,22 @@ void copyOut(char* out, const char* text) {
 
 }  // namespace
 
-FILE* openFileAnyCase(const char* path, const char* mode) {
-  if (path == nullptr || mode == nullptr) return nullptr;
-  if (FILE* probe = std::fopen(path, "rb")) {
-    std::fclose(probe);
-    if (FILE* file = std::fopen(path, mode)) return file;
-  }
+namespace {
+
+// Whether path names a pipe or a socket. Opening a pipe waits for its other end, so a pipe put
+// where a data file belongs would hang the program; neither can be read or written as a file.
+bool isPipeOrSocket(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
+FILE* openUnlessPipe(const char* path, const char* mode) {
+  return isPipeOrSocket(path) ? nullptr : std::fopen(path, mode);
+}
+
+// Steps 2 to 5 of the case search after the exact path failed: prints its lines and gives the
+// path of the first entry of path's directory whose name matches ignoring case, or "" when none.
+std::string searchAnyCase(const char* path) {
   std::printf("fopen(\"%s\", \"rb\") failed\n", path);
 
   std::string directory = ".";
@@ -74,15 +100,41 @@ FILE* openFileAnyCase(const char* path, const char* mode) {
   } else {
     std::printf("cannot read directory %s - watch case sensitivity for directory names!\n", directory.c_str());
   }
+  if (matched.empty()) return matched;
+  return slash != nullptr ? directory + "/" + matched : matched;
+}
 
-  if (!matched.empty()) {
-    const std::string found = slash != nullptr ? directory + "/" + matched : matched;
-    FILE* file = std::fopen(found.c_str(), mode);
+// Whether the exact path opens for reading (step 1's probe).
+bool opensForReading(const char* path) {
+  FILE* probe = openUnlessPipe(path, "rb");
+  if (probe == nullptr) return false;
+  std::fclose(probe);
+  return true;
+}
+
+}  // namespace
+
+FILE* openFileAnyCase(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) return nullptr;
+  if (opensForReading(path)) {
+    if (FILE* file = std::fopen(path, mode)) return file;
+  }
+  const std::string found = searchAnyCase(path);
+  if (!found.empty()) {
+    FILE* file = openUnlessPipe(found.c_str(), mode);
     std::printf("can open(\"%s\", \"%s\");\n", found.c_str(), mode);
     return file;
   }
-  if (std::strcmp(mode, "wb") == 0) return std::fopen(path, mode);
+  if (std::strcmp(mode, "wb") == 0) return openUnlessPipe(path, mode);
   return nullptr;
+}
+
+std::string writePathAnyCase(const char* path) {
+  if (opensForReading(path)) return path;
+  const std::string found = searchAnyCase(path);
+  if (found.empty()) return path;
+  std::printf("can open(\"%s\", \"%s\");\n", found.c_str(), "wb");
+  return found;
 }
 
 FileResolver::~FileResolver() { deletePendingTempFile(); }
@@ -97,6 +149,8 @@ void FileResolver::deletePendingTempFile() {
   if (pendingTempFile.empty()) return;
   std::remove(pendingTempFile.c_str());
   pendingTempFile.clear();
+  if (pendingTempLock >= 0) close(pendingTempLock);
+  pendingTempLock = -1;
 }
 
 bool FileResolver::resolve(const char* name, char* out) {
@@ -140,11 +194,14 @@ bool FileResolver::resolve(const char* name, char* out) {
   if (found == PackLookup::kFound) {
     PackDecoder decoder;
     const std::string temp = packTempFileName(tempDirectory.c_str(), entry.name, entry.dataOffset, entry.packedSize);
-    if (decoder.decode(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()) &&
-        writeNewFile(temp, decoder.output(), decoder.outputLength())) {
-      pendingTempFile = temp;
-      copyOut(out, temp.c_str());
-      return true;
+    if (decoder.decode(reinterpret_cast<const uint8_t*>(packed.data()), packed.size())) {
+      const int lock = writeNewFile(temp, decoder.output(), decoder.outputLength());
+      if (lock >= 0) {
+        pendingTempFile = temp;
+        pendingTempLock = lock;
+        copyOut(out, temp.c_str());
+        return true;
+      }
     }
   }
   // Not in the pack, an unreadable trailer or directory, or an entry that cannot be extracted.
@@ -166,4 +223,35 @@ bool resolveFileName(const char* name, char* out) {
   }
   out[0] = '\0';
   return false;
+}
+
+int removeStalePackExtractions(const char* directory, int minimumAgeSeconds) {
+  std::string folder = directory != nullptr ? directory : "";
+  if (folder.empty()) return 0;
+  if (folder.back() != '/') folder += '/';
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return 0;
+  const time_t now = std::time(nullptr);
+  int removed = 0;
+  while (const dirent* entry = readdir(listing)) {
+    if (!isExtractionName(entry->d_name)) continue;
+    const std::string path = folder + entry->d_name;
+    struct stat named;
+    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != geteuid()) continue;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened;
+    // Unlocked means no living run holds it; the age covers the moment between a run creating
+    // the file and locking it, and programs that do not lock at all.
+    const bool stale = fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+                       now - opened.st_mtime >= minimumAgeSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // The name must still be this very file: a run may have made a new one under it meanwhile.
+    struct stat again;
+    if (stale && lstat(path.c_str(), &again) == 0 && again.st_dev == opened.st_dev && again.st_ino == opened.st_ino &&
+        unlink(path.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  closedir(listing);
+  return removed;
 }

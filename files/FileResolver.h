@@ -13,8 +13,13 @@
 inline constexpr size_t kResolvedPathSize = 512;
 
 // Opens path with mode ("rb" or "wb"), matching the last path component case-insensitively when
-// the exact path does not exist. The caller owns and closes the handle. Null when nothing opens.
+// the exact path does not exist. The caller owns and closes the handle. Null when nothing opens;
+// a pipe or socket never opens (opening a pipe would wait for a writer or reader).
 FILE* openFileAnyCase(const char* path, const char* mode);
+
+// The path that openFileAnyCase(path, "wb") writes: path itself when it opens, else the first
+// case-insensitive match in its directory, else path (to be created). Prints the same lines.
+std::string writePathAnyCase(const char* path);
 
 // A resolver context: pack-file state and the pending temporary file of the last pack hit.
 class FileResolver {
@@ -38,6 +43,8 @@ class FileResolver {
   bool packUsable = true;
   std::string packPath;
   std::string pendingTempFile;
+  // An open descriptor of the pending temporary file that holds a shared lock on it (-1 when none).
+  int pendingTempLock = -1;
   // Where extracted entries go; ends with '/'.
   std::string tempDirectory = "/tmp/";
 };
@@ -45,3 +52,9 @@ class FileResolver {
 // resolve through the context that every lookup uses (fileResolvers[1]). Without resolver
 // contexts (before start-up, in tools and tests) a name resolves when it opens on disk.
 bool resolveFileName(const char* name, char* out);
+
+// Removes the pack extractions that killed runs left in directory: regular files of this user
+// with the extraction name form ("~sbx", two capital letters, a name) that no living run holds
+// locked and that are at least minimumAgeSeconds old. Links, folders, other users' files and
+// anything else are left alone. Returns how many were removed.
+int removeStalePackExtractions(const char* directory = "/tmp/", int minimumAgeSeconds = 600);

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "files/AsciiCase.h"
+#include "files/FileReplacement.h"
 #include "files/FileResolver.h"
 
 IniFile iniFile;
@@ -197,10 +198,10 @@ void IniFile::writeTo(FILE* file) const {
   }
 }
 
-void IniFile::writeBack() const {
-  if (!changed || fileName.empty() || extracted) return;
-  FILE* file = openFileAnyCase(fileName.c_str(), "wb");
-  if (file == nullptr) return;
-  writeTo(file);
-  std::fclose(file);
+bool IniFile::writeBack() const {
+  if (!changed || fileName.empty() || extracted) return true;
+  FileReplacement replacement;
+  if (!replacement.begin(fileName.c_str())) return false;
+  writeTo(replacement.stream());
+  return replacement.commit();
 }

@@ -46,8 +46,10 @@ class IniFile {
   void write(const char* section, const char* key, const char* value);
 
   // Writes the table to fileName when changed is set, fileName is not empty and the table was not
-  // loaded from a pack entry's temporary copy.
-  void writeBack() const;
+  // loaded from a pack entry's temporary copy. The file is replaced whole or not at all: false
+  // when it could not be written, and then it stays as it was (the change is not reported to
+  // the program, which sees no INI failures).
+  bool writeBack() const;
 
   // Writes the table in its file form to an open stream.
   void writeTo(FILE* file) const;

@@ -29,8 +29,11 @@ class LineDocument {
   // Appends lines read from an open stream, from slot 0, up to 256 (the loader; see the .cpp).
   void loadFrom(FILE* file);
 
-  // Writes lines 0 to lastLine, each ended by CR LF, to fileName when changed is set.
-  void writeBack() const;
+  // Writes lines 0 to lastLine, each ended by CR LF, to fileName when changed is set, replacing
+  // the file whole or not at all. Refused when the file holds text the slots do not
+  // (keepsUnreadText). A refusal or a failed write notes error code 3 (the program goes on) and
+  // leaves the file as it was; false then, and when the file cannot be opened at all.
+  bool writeBack() const;
 
   // Stores text (cut to 1023 characters) as line index, which must be 0 to 255.
   void setLine(int index, const char* text);
@@ -42,6 +45,10 @@ class LineDocument {
   std::array<std::string, kLineCount> lines;
   int lastLine = 0;
   bool changed = false;
+  // The file under fileName holds more than the slots took (more than 256 lines, a line longer
+  // than a slot, a NUL byte), or exists but could not be read: writing the slots back would lose
+  // the rest, so the document is never written back.
+  bool keepsUnreadText = false;
 };
 
 // The process-wide line document that the commands work on.

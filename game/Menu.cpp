@@ -3,12 +3,31 @@
 #include "game/GameCommands.h"
 #include "game/Pairly.h"
 
+namespace {
+
+// The most card sets the menu takes from the settings file as its count says. Every set costs a
+// name in memory, and one press of left or right moves by one set.
+constexpr Number kMaxCardSets = 999;
+
+}  // namespace
+
+Number cardSetCount() {
+  const Number count = parseNumber(cmdReadIni("Karten", "Anz"));
+  if (count <= kMaxCardSets) return count;
+  // A count beyond that (or not a number) cannot be meant: the sets are the ones the file names,
+  // up to the last one, which is the same answer as a count naming exactly that many.
+  Number named = 0;
+  for (Number i = 1; i <= kMaxCardSets; ++i)
+    if (cmdReadIni("Karten", formatNumber(i)) != "NO_DATA") named = i;
+  return named;
+}
+
 Number runMenu(Number scale) {
   game.menuSizeSuffix = game.screenW == 640 ? "640" : "320";
   cmdFadeToImage(game.imageDir + "menu" + game.menuSizeSuffix + ".bmp");
 
   cmdOpenIni("pairly.ini");
-  const Number count = parseNumber(cmdReadIni("Karten", "Anz"));
+  const Number count = cardSetCount();
   const Number lastIndex = count - 1;
   game.setNames.redimension(count);
   for (Number i = 1; i <= count; ++i) game.setNames.element(i - 1) = cmdReadIni("Karten", formatNumber(i));

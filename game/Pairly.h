@@ -65,6 +65,9 @@ Number digitSprite(Number value, Number position);
 
 // The menu: 1 to play (setDir holds the chosen set), 0 to quit.
 Number runMenu(Number scale);
+// The number of card sets in the open settings file: its count "Anz" in section "Karten", or,
+// when that is above 999 or not a number, the highest set key from 1 to 999 that it holds.
+Number cardSetCount();
 
 // Board set-up.
 void resetCards();

@@ -191,6 +191,7 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
     resolver = new FileResolver;
     resolver->setPackPath(programFile.cStr());
   }
+  removeStalePackExtractions();  // left behind by runs that were killed
   cmdClearBackground();
   resetFrameClocks();
   renderer->presentFrame();

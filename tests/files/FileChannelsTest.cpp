@@ -1,9 +1,13 @@
 // File channels: item round trips, byte layouts, line reading and the fatal misuse errors; the
 // line-addressed document: selection, lookups, write-back and its non-fatal errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "files/FileChannelCommands.h"
@@ -180,6 +184,31 @@ TEST_F(ChannelTest, ExitCleanUpFlushesOpenChannels) {
   EXPECT_EQ(readFile("flushed.bin"), "\xE7\x03");
 }
 
+TEST_F(ChannelTest, AWriteThatCannotReachTheDiskIsError3) {
+  // The device takes the bytes into the stream's buffer; they fail only when they are flushed.
+  EXPECT_RUNTIME_ERROR((cmdOpenFile(2, "/dev/full", 0), cmdWriteWord(2, 999), cmdCloseFile(2)), kChannelIoError);
+  // Reopening the channel closes the failed file first.
+  EXPECT_RUNTIME_ERROR((cmdOpenFile(2, "/dev/full", 0), cmdWriteWord(2, 999), cmdOpenFile(2, "a.bin", 0)),
+                       kChannelIoError);
+  // The exit clean-up closes it without ending the program a second time.
+  EXPECT_EXIT((cmdOpenFile(2, "/dev/full", 0), cmdWriteWord(2, 999), std::exit(0)), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ChannelTest, FoldersAndPipesDoNotOpen) {
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  EXPECT_EQ(cmdOpenFile(1, "folder", 1), 0);
+  EXPECT_EQ(cmdOpenFile(1, "folder", 0), 0);
+  // Opening a pipe waits for its other end: the alarm ends a child that hangs.
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        std::_Exit(
+            cmdOpenFile(1, "pipe", 1) == 0 && cmdOpenFile(1, "PIPE", 1) == 0 && cmdOpenFile(1, "pipe", 0) == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 using LineDocumentTest = ChannelTest;
 
 TEST_F(LineDocumentTest, CrLfAndLfFilesReadTheSame) {
@@ -263,6 +292,111 @@ TEST_F(LineDocumentTest, OnlyTheFirst256LinesLoad) {
   writeFile("long.txt", text);
   EXPECT_STREQ(cmdReadFileLine("long.txt", 255).cStr(), "255");
   EXPECT_EQ(lineDocument.lastLine, 255);
+}
+
+struct LossyDocumentCase {
+  const char* name;
+  std::string text;
+};
+
+void PrintTo(const LossyDocumentCase& c, std::ostream* out) { *out << c.name; }
+
+class LossyDocument : public LineDocumentTest, public testing::WithParamInterface<LossyDocumentCase> {};
+
+// A document that the 256 slots cannot hold whole is never written back shorter than it was read;
+// the refusal is error code 3 and the program goes on.
+TEST_P(LossyDocument, IsNotWrittenBackCut) {
+  writeFile("doc.txt", GetParam().text);
+  EXPECT_STREQ(cmdReadFileLine("doc.txt", 0).cStr(), "first");
+  cmdWriteFileLine("doc.txt", 1, "changed");
+  EXPECT_STREQ(cmdReadFileLine("doc.txt", 1).cStr(), "changed");
+  EXPECT_EQ(errorCode, 0);
+  cmdReadFileLine("other.txt", 0);
+  EXPECT_EQ(errorCode, kChannelIoError);
+  EXPECT_EQ(readFile("doc.txt"), GetParam().text);
+}
+
+std::string linesUpTo(int count) {
+  std::string text = "first\n";
+  for (int i = 1; i < count; ++i) text += std::to_string(i) + "\n";
+  return text;
+}
+
+const LossyDocumentCase kLossyDocumentCases[] = {
+    {"MoreThan256Lines", linesUpTo(300)},
+    {"OneLineMoreThan256", linesUpTo(257)},
+    {"LastOfMoreThan256LinesWithoutLineEnd", linesUpTo(256) + "x"},
+    {"LineLongerThanASlot", "first\n" + std::string(1500, 'x') + "\nlast\n"},
+    {"NulInsideALine", std::string("first\nab\0cd\nlast\n", 17)},
+    {"NulAtTheEnd", std::string("first\nsecond\0", 14)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LossyDocument, testing::ValuesIn(kLossyDocumentCases),
+                         [](const testing::TestParamInfo<LossyDocumentCase>& info) { return info.param.name; });
+
+// Whether the slots give the input back: the write-back ends every slot with a line end, so with
+// CR LF read as LF the slots joined must be the input, or the input plus one final line end.
+bool slotsHoldTheWholeText(const std::string& input, const LineDocument& document) {
+  std::string normalised;
+  for (size_t i = 0; i < input.size(); ++i)
+    if (!(input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n')) normalised += input[i];
+  std::string joined;
+  for (int k = 0; k <= document.lastLine; ++k) joined += document.lines[k] + "\n";
+  return joined == normalised || joined == normalised + "\n";
+}
+
+// Random documents of short and long lines, line ends of both kinds, stray CRs and NULs: the load
+// marks exactly those that the slots cannot give back whole.
+TEST(LineDocumentLoad, MarksExactlyTheDocumentsTheSlotsCannotHold) {
+  std::mt19937 random(20);
+  int marked = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string input;
+    const int lines = static_cast<int>(random() % 300);
+    for (int line = 0; line < lines; ++line) {
+      const size_t length = random() % 400 == 0 ? 1000 + random() % 1100 : random() % 40;
+      for (size_t i = 0; i < length; ++i) {
+        const unsigned pick = random() % 30000;
+        input += pick == 0 ? '\0' : pick < 3 ? '\r' : static_cast<char>('a' + pick % 26);
+      }
+      if (line + 1 < lines || random() % 2 == 0) input += random() % 2 == 0 ? "\r\n" : "\n";
+    }
+    FILE* file = input.empty() ? std::fopen("/dev/null", "rb") : fmemopen(input.data(), input.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    LineDocument document;
+    document.loadFrom(file);
+    std::fclose(file);
+    ASSERT_EQ(document.keepsUnreadText, !slotsHoldTheWholeText(input, document)) << "round " << round;
+    marked += document.keepsUnreadText ? 1 : 0;
+  }
+  // Both kinds occur often enough to mean something.
+  EXPECT_GT(marked, 600);
+  EXPECT_LT(marked, 2400);
+}
+
+TEST_F(LineDocumentTest, DocumentsTheSlotsHoldWholeAreWrittenBack) {
+  // Exactly 256 lines, and a last line of exactly one slot without a line end.
+  std::string text = "first\n";
+  for (int i = 1; i < 255; ++i) text += std::to_string(i) + "\n";
+  text += std::string(1023, 'z');
+  writeFile("doc.txt", text);
+  cmdWriteFileLine("doc.txt", 1, "changed");
+  cmdReadFileLine("other.txt", 0);
+  errorCode = 0;
+  EXPECT_STREQ(cmdReadFileLine("doc.txt", 1).cStr(), "changed");
+  EXPECT_EQ(std::string(cmdReadFileLine("doc.txt", 255).cStr()), std::string(1023, 'z'));
+  EXPECT_EQ(lineDocument.lastLine, 255);
+  EXPECT_EQ(errorCode, 0);
+}
+
+TEST_F(LineDocumentTest, AnUnreadableFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  writeFile("locked.txt", "secret\n");
+  std::filesystem::permissions("locked.txt", std::filesystem::perms::owner_write);
+  cmdWriteFileLine("locked.txt", 0, "overwritten");
+  cmdReadFileLine("other.txt", 0);
+  std::filesystem::permissions("locked.txt", std::filesystem::perms::owner_all);
+  EXPECT_EQ(readFile("locked.txt"), "secret\n");
 }
 
 TEST_F(LineDocumentTest, ExitCleanUpWritesAChangedDocument) {

@@ -2,7 +2,10 @@
 // pack files (built with the pack builder, appended to other files, damaged on purpose).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -494,6 +497,101 @@ TEST_F(ResolverTest, TheToolAppendsListsAndItsPacksResolve) {
   ASSERT_TRUE(resolver.resolve("tool.out", out));
   EXPECT_EQ(readFile(out), readFile("tool.copy"));
   EXPECT_NE(std::system((tool + " list tool.copy 2> /dev/null").c_str()), 0);
+}
+
+// The tool refuses what it cannot read as a file, with a message and status 1 (a folder used to
+// abort it with an uncaught exception), and warns when a name repeats: lookups find only the first.
+TEST_F(ResolverTest, TheToolRefusesUnreadableInputsAndWarnsOfRepeatedNames) {
+  const std::string tool = PACKFILE_TOOL;
+  writeFile("a.bmp", "first");
+  std::filesystem::create_directories("folder/sub");
+  writeFile("folder/sub/A.BMP", "second");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  struct Refusal {
+    const char* arguments;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"create out.pack a.bmp folder", "packfile: cannot read folder: it is a folder"},
+      {"append host.bin folder", "packfile: cannot read folder: it is a folder"},
+      {"create out.pack missing.bmp", "packfile: cannot read missing.bmp: "},
+      {"create out.pack pipe", "packfile: cannot read pipe: it is not a regular file"},
+  };
+  writeFile("host.bin", "host");
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.arguments);
+    // A tool that opens the pipe would wait for a writer: the time limit ends it.
+    const int status =
+        std::system(("timeout 20 " + tool + " " + refusal.arguments + " > tool.out 2> tool.err").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile("tool.err").rfind(refusal.message, 0), 0u) << readFile("tool.err");
+    EXPECT_FALSE(exists("out.pack"));
+    EXPECT_EQ(readFile("host.bin"), "host");
+  }
+
+  ASSERT_EQ(std::system((tool + " create out.pack a.bmp folder/sub/A.BMP > tool.out 2> tool.err").c_str()), 0);
+  EXPECT_EQ(readFile("tool.err"),
+            "packfile: warning: folder/sub/A.BMP repeats the entry name a.bmp; only the first can be read\n");
+  std::filesystem::remove("a.bmp");
+  resolver.setPackPath("out.pack");
+  bool found = false;
+  resolveQuietly("A.bmp", found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(readFile(out), "first");
+}
+
+class StaleExtractions : public ScratchDirectory {
+ protected:
+  // Makes a file aged by seconds.
+  void makeAged(const std::string& name, int seconds) {
+    writeFile(name, "extracted");
+    const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds);
+    std::filesystem::last_write_time(name, then);
+  }
+  std::string folder() const { return (root / "").string(); }
+};
+
+TEST_F(StaleExtractions, OnlyUnlockedOldFilesOfTheNameFormGo) {
+  makeAged("~sbxWEa.bmp", 3600);      // left by a killed run
+  makeAged("~sbxAZpairly.ini", 700);  // also
+  makeAged("~sbxQQfresh.bmp", 5);     // may be a run's extraction being made right now
+  makeAged("~sbxwea.bmp", 3600);      // not the name form: small letters
+  makeAged("~sbxWE", 3600);           // not the name form: no name
+  makeAged("sbxWEa.bmp", 3600);       // not the name form
+  makeAged("target", 3600);
+  std::filesystem::create_symlink(root / "target", root / "~sbxLKlink.bmp");
+  std::filesystem::create_directory("~sbxDRfolder");
+
+  // A living run's extraction: the resolver holds it until its next lookup, however old it is.
+  FileResolver resolver;
+  resolver.tempDirectory = folder();
+  std::string error;
+  const std::string pack = buildPack({{"live.bmp", "live bytes"}}, 0, false, error);
+  writeFile("game.bin", pack);
+  resolver.setPackPath("game.bin");
+  char out[kResolvedPathSize];
+  stdoutOf([&] { ASSERT_TRUE(resolver.resolve("live.bmp", out)); });
+  const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  std::filesystem::last_write_time(out, then);
+
+  EXPECT_EQ(removeStalePackExtractions(folder().c_str(), 600), 2);
+  EXPECT_FALSE(exists("~sbxWEa.bmp"));
+  EXPECT_FALSE(exists("~sbxAZpairly.ini"));
+  for (const char* kept :
+       {"~sbxQQfresh.bmp", "~sbxwea.bmp", "~sbxWE", "sbxWEa.bmp", "target", "~sbxLKlink.bmp", "~sbxDRfolder"}) {
+    EXPECT_TRUE(exists(kept)) << kept;
+  }
+  EXPECT_EQ(readFile(out), "live bytes");
+
+  // Once the run is done with it (or gone), its extraction is stale as well.
+  const std::string extracted = out;
+  const int lock = resolver.pendingTempLock;
+  resolver.pendingTempLock = -1;
+  close(lock);
+  EXPECT_EQ(removeStalePackExtractions(folder().c_str(), 600), 1);
+  EXPECT_FALSE(exists(extracted));
+  resolver.pendingTempFile.clear();
 }
 
 }  // namespace

@@ -5,15 +5,18 @@
 //   packfile list PACK                            list the entries of a pack
 //
 // Entries are named after the files' base names. --from-end counts every offset from the end of
-// the file, so the pack stays valid if the file in front of it changes size later.
+// the file, so the pack stays valid if the file in front of it changes size later. Inputs must be
+// readable regular files; anything else is refused with a message and exit status 1. Two inputs
+// with the same base name (ignoring case) draw a warning: only the first can ever be read.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "files/AsciiCase.h"
 #include "files/PackFile.h"
 #include "tools/packfile/PackWriter.h"
 
@@ -27,11 +30,32 @@ int usage() {
   return 2;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Reads the whole of a regular file; false with the reason in error for anything else (a
+// folder, a missing or unreadable file, a read error).
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  std::error_code failure;
+  const std::filesystem::file_status status = std::filesystem::status(path, failure);
+  if (failure) {
+    error = failure.message();
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = std::filesystem::is_directory(status) ? "it is a folder" : "it is not a regular file";
+    return false;
+  }
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  char block[65536];
+  size_t count = 0;
+  while ((count = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, count);
+  const bool complete = std::ferror(in) == 0;
+  if (!complete) error = "read error";
+  std::fclose(in);
+  return complete;
 }
 
 int list(const char* path) {
@@ -79,9 +103,18 @@ int build(bool append, int argc, char** argv) {
   for (; next < argc; ++next) {
     PackSource source;
     source.name = std::filesystem::path(argv[next]).filename().string();
-    if (!readWholeFile(argv[next], source.bytes)) {
-      std::fprintf(stderr, "packfile: cannot read %s\n", argv[next]);
+    std::string reason;
+    if (!readWholeFile(argv[next], source.bytes, reason)) {
+      std::fprintf(stderr, "packfile: cannot read %s: %s\n", argv[next], reason.c_str());
       return 1;
+    }
+    // Lookups take the first entry whose name matches ignoring case; a later one is dead weight.
+    for (const PackSource& earlier : sources) {
+      if (equalIgnoringAsciiCase(earlier.name.data(), earlier.name.size(), source.name.c_str())) {
+        std::fprintf(stderr, "packfile: warning: %s repeats the entry name %s; only the first can be read\n",
+                     argv[next], earlier.name.c_str());
+        break;
+      }
     }
     sources.push_back(std::move(source));
   }
