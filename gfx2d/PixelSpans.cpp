@@ -2,8 +2,10 @@
 // a select into vector blends; keep it that way when editing.
 #include "gfx2d/PixelSpans.h"
 
+#include <array>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 void copySpanKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint16_t key) {
   for (int32_t i = 0; i < n; ++i) {
@@ -58,6 +60,55 @@ void fillRectangle(uint16_t* d, ptrdiff_t pitch, int32_t w, int32_t h, uint16_t 
     for (; offset + 16 < bytes; offset += 16) std::memcpy(to + offset, eight, 16);
     std::memcpy(to + bytes - 16, eight, 16);
   }
+}
+
+namespace {
+
+// Copies kBytes (a multiple of 16) as all the loads first, then all the stores: a store followed at
+// once by a load from an address with the same low twelve bits stalls the load on many processors,
+// and source and destination rows often line up that way.
+template <size_t kBytes>
+inline void copyPieces(unsigned char* to, const unsigned char* from) {
+  unsigned char piece[kBytes / 16][16];
+  for (size_t i = 0; i < kBytes / 16; ++i) std::memcpy(piece[i], from + 16 * i, 16);
+  for (size_t i = 0; i < kBytes / 16; ++i) std::memcpy(to + 16 * i, piece[i], 16);
+}
+
+// h rows of kPieces 16-byte pieces and, with kTail, 16 more bytes ending at the row's end (they may
+// overlap the last piece; both carry the same pixels). The row's shape is fixed here, so a row is
+// its loads and stores and nothing else.
+template <size_t kPieces, bool kTail>
+void copyRows(unsigned char* to, ptrdiff_t toPitch, const unsigned char* from, ptrdiff_t fromPitch, int32_t h,
+              size_t bytes) {
+  for (int32_t row = 0; row < h; ++row, to += toPitch, from += fromPitch) {
+    copyPieces<kPieces * 16>(to, from);
+    if (kTail) copyPieces<16>(to + bytes - 16, from + bytes - 16);
+  }
+}
+
+using RowsCopier = void (*)(unsigned char*, ptrdiff_t, const unsigned char*, ptrdiff_t, int32_t, size_t);
+
+// Copiers for rows of 16 to 256 bytes, at (pieces - 1) * 2 + (tail ? 1 : 0).
+template <size_t... kIndex>
+constexpr std::array<RowsCopier, sizeof...(kIndex)> rowsCopiers(std::index_sequence<kIndex...>) {
+  return {&copyRows<kIndex / 2 + 1, kIndex % 2 == 1>...};
+}
+constexpr auto kRowsCopiers = rowsCopiers(std::make_index_sequence<31>());
+
+}  // namespace
+
+void copyRectangle(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return;
+  if (!kWideUnalignedAccess || w < 8 || w > 128) {
+    for (int32_t row = 0; row < h; ++row, d += dPitch, s += sPitch) copySpan(d, s, w);
+    return;
+  }
+  // Rows of a sprite's width are copied here: at these widths a library call per row costs as much
+  // as the copy itself.
+  const size_t bytes = static_cast<size_t>(w) * 2;
+  const size_t index = (bytes / 16 - 1) * 2 + (bytes % 16 != 0 ? 1 : 0);
+  kRowsCopiers[index](reinterpret_cast<unsigned char*>(d), dPitch * 2, reinterpret_cast<const unsigned char*>(s),
+                      sPitch * 2, h, bytes);
 }
 
 namespace {

@@ -65,6 +65,9 @@ inline void copyShortSpan(uint16_t* d, const uint16_t* s, int32_t n) {
   if (offset + 16 < bytes) std::memcpy(to + offset, from + offset, 16);
   std::memcpy(to + bytes - 16, from + bytes - 16, 16);
 }
+// copySpan on h rows of w pixels, the destination rows dPitch and the source rows sPitch pixels
+// apart; the two rectangles never overlap.
+void copyRectangle(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t w, int32_t h);
 // d[i] = s[i] where s[i] != key.
 void copySpanKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key);
 // d[i] = colour for n pixels.

@@ -8,19 +8,17 @@
 #include <cstdlib>
 
 void AStarPlanner::start() {
-  if (!open.isEmpty() || cellTable.closedCount() != 0) reset();
+  if (!open.isEmpty() || cellTable.closedCount() != 0 || nodesOut != 0) reset();
   Planner::start();
-  if (grid == nullptr) return;
-  Node* first = pool.take();
-  if (first == nullptr) return;
-  *first = Node{nullptr, request.startX, request.startY, 0.0f, 0.0f, nullptr};
+  if (grid == nullptr || nodeLimit < 1 || open.isFull() || !open.reserve()) return;
   const int32_t cell = request.startY * request.width + request.startX;
-  cellTable[cell] = CellTable::Entry{pool.indexOf(first), CellTable::kAbsent, 0.0f};
+  cellTable[cell].g = 0.0f;
+  nodesOut = 1;
   open.push(cell, 0.0f);
 }
 
 // Ends a search that ran out of nodes or open-list room as one without a path; the current node is
-// closed so that reset finds every node handed out.
+// closed so that it stays counted among the nodes handed out.
 bool AStarPlanner::abandon(int32_t currentCell) {
   cellTable.close(currentCell);
   finished = true;
@@ -33,6 +31,11 @@ bool AStarPlanner::search() {
     finished = true;
     return true;
   }
+  return request.allowDiagonal ? run<true>() : run<false>();
+}
+
+template <bool kDiagonal>
+bool AStarPlanner::run() {
   const int32_t width = request.width;
   const int32_t height = request.height;
   const int32_t goalX = request.goalX;
@@ -40,53 +43,57 @@ bool AStarPlanner::search() {
   const int32_t goalCell = goalY * width + goalX;
   const float weight = request.heuristicWeight;
   const float diagonalFactor = request.scaleDiagonal ? kDiagonalFactor : 1.0f;
-  const bool allowDiagonal = request.allowDiagonal;
+  const float* const costs = grid;
 
   for (;;) {
     const int32_t currentCell = open.pop();
-    Node* current = pool.nodeAt(cellTable[currentCell].node);
     if (currentCell == goalCell) {
       cellTable.close(currentCell);
-      result = current;
+      takeRoute(currentCell);
       finished = true;
       return true;
     }
     const int32_t y = currentCell / width;
     const int32_t x = currentCell - y * width;
     const float currentG = cellTable[currentCell].g;
+    // Room for every neighbour's entry, so that the visits need not ask.
+    if (!open.reserve(8)) return abandon(currentCell);
 
-    // Offers the neighbour (nx, ny) a route through the current node; false when the search must
-    // be abandoned.
-    auto visit = [&](int32_t nx, int32_t ny, int32_t cell, bool diagonal) {
-      const float cost = grid[cell];
+    // Offers the neighbour reached by step a route through the current node; false when the search
+    // must be abandoned.
+    auto visit = [&](uint8_t step, int32_t cell) __attribute__((always_inline)) {
+      const float cost = costs[cell];
       if (cost == kBlocked) return true;
-      const float g = diagonal ? currentG + diagonalFactor * cost : currentG + cost;
+      const float g = kStepDiagonal[step] ? currentG + diagonalFactor * cost : currentG + cost;
       CellTable::Entry& entry = cellTable[cell];
-      if (entry.state != CellTable::kAbsent && g >= entry.g) return true;
+      const uint32_t mark = entry.mark;
+      if (mark != CellTable::kAbsent && g >= entry.g) return true;
 
+      const int32_t nx = x + kStepX[step];
+      const int32_t ny = y + kStepY[step];
       const float h = static_cast<float>(std::llabs(int64_t{goalX} - nx) + std::llabs(int64_t{goalY} - ny));
       const float f = g + weight * (h - g);
-      if (entry.state >= CellTable::kOpenBase) {
-        *pool.nodeAt(entry.node) = Node{current, nx, ny, f, g, nullptr};
+      if (mark >= CellTable::kFirstQueueNumber) {
         entry.g = g;
-        open.requeue(entry.state - CellTable::kOpenBase, f);
+        cellTable.step(cell) = step;
+        open.requeue(cell, f);
         return true;
       }
-      Node* node;
-      if (entry.state == CellTable::kClosed) {
+      if (mark == CellTable::kClosed) {
         cellTable.reopen(cell);
-        node = pool.nodeAt(entry.node);
+        if (open.isFull()) {
+          // The reopened node has nowhere to go: it is handed back.
+          --nodesOut;
+          return false;
+        }
       } else {
-        node = pool.take();
-        if (node == nullptr) return false;
-        entry.node = pool.indexOf(node);
+        if (nodesOut >= nodeLimit || open.isFull()) return false;
+        ++nodesOut;
       }
-      *node = Node{current, nx, ny, f, g, nullptr};
       entry.g = g;
-      if (open.push(cell, f)) return true;
-      pool.giveBack();
-      cellTable.forget(cell);
-      return false;
+      cellTable.step(cell) = step;
+      open.push(cell, f);
+      return true;
     };
 
     // The fixed neighbour order: the row above left to right, then right, left, then the row
@@ -98,14 +105,14 @@ bool AStarPlanner::search() {
     const int32_t above = currentCell - width;
     const int32_t below = currentCell + width;
     bool going = true;
-    if (allowDiagonal && up && left) going = visit(x - 1, y - 1, above - 1, true);
-    if (going && up) going = visit(x, y - 1, above, false);
-    if (going && allowDiagonal && up && right) going = visit(x + 1, y - 1, above + 1, true);
-    if (going && right) going = visit(x + 1, y, currentCell + 1, false);
-    if (going && left) going = visit(x - 1, y, currentCell - 1, false);
-    if (going && allowDiagonal && down && left) going = visit(x - 1, y + 1, below - 1, true);
-    if (going && down) going = visit(x, y + 1, below, false);
-    if (going && allowDiagonal && down && right) going = visit(x + 1, y + 1, below + 1, true);
+    if (kDiagonal && up && left) going = visit(0, above - 1);
+    if (going && up) going = visit(1, above);
+    if (kDiagonal && going && up && right) going = visit(2, above + 1);
+    if (going && right) going = visit(3, currentCell + 1);
+    if (going && left) going = visit(4, currentCell - 1);
+    if (kDiagonal && going && down && left) going = visit(5, below - 1);
+    if (going && down) going = visit(6, below);
+    if (kDiagonal && going && down && right) going = visit(7, below + 1);
     if (!going) return abandon(currentCell);
 
     cellTable.close(currentCell);

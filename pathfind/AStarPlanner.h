@@ -14,9 +14,11 @@ class AStarPlanner : public Planner {
   void start() override;
 
   // Searches until the goal is taken from the open list or the open list runs dry; always true.
-  // Running out of pool nodes or open-list room ends the search without a path.
+  // Running out of the node budget, open-list room or memory ends the search without a path.
   bool search() override;
 
  private:
+  template <bool kDiagonal>
+  bool run();
   bool abandon(int32_t currentCell);
 };

@@ -1,9 +1,10 @@
-// Planner: problem set-up, cost grid, storage sizing and the bulk hand-back of nodes.
+// Planner: problem set-up, cost grid, storage sizing, the route's nodes and the bulk hand-back.
 #include "pathfind/Planner.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -23,8 +24,7 @@ bool inside(int32_t x, int32_t y, const PlanRequest& r) { return x >= 0 && x < r
 }  // namespace
 
 Planner::~Planner() {
-  // reset's work but the clearing of the cell table, which is freed next anyway.
-  handBackNodes();
+  delete[] routeNodes;
   delete[] grid;
 }
 
@@ -36,8 +36,8 @@ bool Planner::configure(const PlanRequest& newRequest) {
   const int64_t cellCount = static_cast<int64_t>(r.width) * r.height;
   if (cellCount > INT32_MAX) return false;
 
-  // Nodes still out from an earlier search belong to the pool about to be replaced.
-  Planner::reset();
+  // Nodes still out from an earlier search belong to the problem about to be replaced.
+  handBackNodes();
   if (grid != nullptr) releaseGrid();
 
   grid = new (std::nothrow) float[static_cast<size_t>(cellCount)];
@@ -56,11 +56,12 @@ bool Planner::configure(const PlanRequest& newRequest) {
     if (grid[i] > 0.0f) grid[i] = 1.0f + grid[i] / vmax;
 
   const int32_t cells32 = static_cast<int32_t>(cellCount);
-  if (!pool.allocate(r.nodeBudget != 0 ? r.nodeBudget : cells32) || !cellTable.allocate(cells32) ||
-      !open.setCapacity(static_cast<uint32_t>(r.openCapacity != 0 ? r.openCapacity : cells32), &cellTable)) {
+  if (!cellTable.allocate(cells32) ||
+      !open.setLimit(static_cast<uint32_t>(r.openCapacity != 0 ? r.openCapacity : cells32), &cellTable)) {
     releaseGrid();
     return false;
   }
+  nodeLimit = r.nodeBudget != 0 ? r.nodeBudget : cells32;
 
   request = r;
   // NaN compares false both ways; it orders like 0, by cost alone.
@@ -84,10 +85,12 @@ void Planner::reset() {
 }
 
 void Planner::handBackNodes() {
-  for (int64_t n = int64_t{open.size()} + cellTable.closedCount(); n > 0; --n) pool.giveBack();
+  nodesOut = 0;
   open.clear();
   finished = true;
   result = nullptr;
+  delete[] routeNodes;
+  routeNodes = nullptr;
 }
 
 void Planner::releaseGrid() {
@@ -96,6 +99,39 @@ void Planner::releaseGrid() {
   request = PlanRequest{};
   searchCalls = 0;
   result = nullptr;
+  delete[] routeNodes;
+  routeNodes = nullptr;
+}
+
+void Planner::takeRoute(int32_t goalCell) {
+  const int32_t width = request.width;
+  const int32_t startCell = request.startY * width + request.startX;
+  // Every step lowers the cost strictly (step costs are above 1), so the walk ends at the start.
+  int32_t length = 1;
+  for (int32_t cell = goalCell; cell != startCell; ++length) {
+    const uint8_t step = cellTable.step(cell);
+    cell -= kStepY[step] * width + kStepX[step];
+  }
+  delete[] routeNodes;
+  routeNodes = new (std::nothrow) Node[static_cast<size_t>(length)];
+  result = nullptr;
+  if (routeNodes == nullptr) return;
+  const float weight = request.heuristicWeight;
+  int32_t cell = goalCell;
+  for (int32_t i = length - 1; i >= 0; --i) {
+    const int32_t y = cell / width;
+    const int32_t x = cell - y * width;
+    const float g = cellTable[cell].g;
+    // The priority the node was last queued with (the start node's is never compared).
+    const float h = static_cast<float>(std::llabs(int64_t{request.goalX} - x) + std::llabs(int64_t{request.goalY} - y));
+    const float f = i == 0 ? 0.0f : g + weight * (h - g);
+    routeNodes[i] = Node{i == 0 ? nullptr : &routeNodes[i - 1], x, y, f, g, nullptr};
+    if (i > 0) {
+      const uint8_t step = cellTable.step(cell);
+      cell -= kStepY[step] * width + kStepX[step];
+    }
+  }
+  result = &routeNodes[length - 1];
 }
 
 float Planner::pathCost() const { return result != nullptr ? result->g : -1.0f; }

@@ -1,17 +1,20 @@
-// Planner: the shared part of the grid path planners — the problem, the cost grid, the node
-// storage, the open list and the closed set, and the result.
+// Planner: the shared part of the grid path planners — the problem, the cost grid, the open list,
+// the per-cell table that serves as the closed set, and the result.
 //
-// Owns the cost grid (built from the caller's map by configure), the node pool, the open list and
-// the per-cell table that serves as the closed set and as the index of the open list. Does not own
-// the caller's map, which it reads only during configure. How the search runs is the business of
-// the derived planner. Everything a search needs is allocated by configure, none during a search.
+// Owns the cost grid (built from the caller's map by configure), the open list, the cell table and
+// the nodes of the route found. Does not own the caller's map, which it reads only during configure.
+// How the search runs is the business of the derived planner.
+//
+// A search keeps what it knows per cell (mark, cost so far, the step it came by) rather than in node
+// records: a cell owns at most one node at a time, so the cell stands for its node, and the budget of
+// nodes is a count of the cells that hold one. The route's nodes are made once the goal is reached.
+// Configure allocates the grid and the cell table; the open list grows with the frontier.
 #pragma once
 
 #include <cstdint>
 
 #include "pathfind/CellTable.h"
 #include "pathfind/Node.h"
-#include "pathfind/NodeFactory.h"
 #include "pathfind/OpenQueue.h"
 
 // One path problem: the map, the two end cells and the search settings.
@@ -22,7 +25,7 @@ struct PlanRequest {
   int32_t goalY = 0;
   bool scaleDiagonal = false;  // a diagonal step costs sqrt(2) times the cell cost
   bool allowDiagonal = false;  // the four diagonal neighbours are considered at all
-  int32_t nodeBudget = 0;      // search nodes to pre-allocate; 0 means one per cell
+  int32_t nodeBudget = 0;      // most search nodes out at once; 0 means one per cell
   int32_t openCapacity = 0;    // capacity of the open list; 0 means one per cell
   int32_t hashBits = 0;        // size exponent of a hashed closed set; unused by the per-cell table
   float heuristicWeight = 0;   // blend between cost (0) and distance (1)
@@ -43,8 +46,8 @@ class Planner {
   Planner& operator=(const Planner&) = delete;
   virtual ~Planner();
 
-  // Takes a new problem: builds the cost grid and sizes the pool, the open list and the closed
-  // set. False when the planner cannot start on it (an end cell outside the map, start equal to
+  // Takes a new problem: builds the cost grid and sizes the cell table, the node budget and the open
+  // list. False when the planner cannot start on it (an end cell outside the map, start equal to
   // goal, a map without a passable cell, a negative size, or no memory for the storage).
   bool configure(const PlanRequest& newRequest);
 
@@ -54,7 +57,7 @@ class Planner {
   // Runs the search; true when it has finished.
   virtual bool search() = 0;
 
-  // Hands every node back to the pool and empties the open list, the closed set and the result;
+  // Hands every node back and empties the open list, the closed set and the result;
   // keeps the grid, so the same problem can be started again.
   virtual void reset();
 
@@ -76,18 +79,30 @@ class Planner {
   const PlanRequest& currentRequest() const { return request; }
   // Step cost of a cell in the grid, kBlocked for a wall; only for a configured planner.
   float gridCost(int32_t x, int32_t y) const { return grid[static_cast<int64_t>(y) * request.width + x]; }
-  const NodeFactory& nodePool() const { return pool; }
+  // Nodes handed out: those in the open list and the closed set, and the one being expanded.
+  int32_t usedNodeCount() const { return nodesOut; }
 
  protected:
+  // The neighbour order of a search, as steps (dx, dy); a cell's step says which one reached it.
+  static constexpr int32_t kStepX[8] = {-1, 0, 1, 1, -1, -1, 0, 1};
+  static constexpr int32_t kStepY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+  static constexpr bool kStepDiagonal[8] = {true, false, true, false, false, true, false, true};
+
   // Hands the open and closed nodes back, empties the open list, ends the search.
   void handBackNodes();
 
+  // Makes the route's nodes, start to goal, by following the steps back from the goal cell, and
+  // sets the result to the goal's node; no result when they cannot be allocated.
+  void takeRoute(int32_t goalCell);
+
   bool finished = true;
-  NodeFactory pool;
   PlanRequest request;
   float* grid = nullptr;
   int32_t searchCalls = 0;
   OpenQueue open;
   CellTable cellTable;
   Node* result = nullptr;
+  Node* routeNodes = nullptr;
+  int32_t nodeLimit = 0;  // most nodes out at once
+  int32_t nodesOut = 0;
 };

@@ -45,7 +45,7 @@ void iniLoad(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
-BENCHMARK(iniLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(iniLoad)->Name("ini_load/ours")->Unit(benchmark::kMillisecond);
 
 void iniLookup(benchmark::State& state) {
   IniFile table;
@@ -79,6 +79,6 @@ void inihLoad(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
-BENCHMARK(inihLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(inihLoad)->Name("ini_load/inih")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,19 @@
 // Drawing speed against the peers, case by case: <case>/ours beside <case>/sdl, /sdl_rle,
 // /sdlgfx, /pixman and /memcpy or /memset, so each ratio reads off one run. All drawing targets a
-// 320 x 240 RGB565 frame; peers draw into their own frame of the same size.
+// 320 x 240 RGB565 frame; peers draw into their own frame of the same size and pitch, placed in its
+// page like our BackBuffer, from sprites placed like ours: alignment alone moves some peers by a
+// quarter. Each peer takes its own fastest path that draws the same pixels (the rotation cases count
+// the pixels each side changes).
 #include <SDL.h>
 #include <SDL_rotozoom.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "device/UpperMemory.h"
@@ -81,18 +87,104 @@ SDL_Surface* sdlSprite(int32_t w, int32_t h, Pattern pattern) {
   return s;
 }
 
-struct PixmanFrame {
-  std::vector<uint16_t> pixels = std::vector<uint16_t>(kWidth * kHeight, 0);
-  pixman_image_t* image =
-      pixman_image_create_bits(PIXMAN_r5g6b5, kWidth, kHeight, reinterpret_cast<uint32_t*>(pixels.data()), kWidth * 2);
-  ~PixmanFrame() { pixman_image_unref(image); }
+// Zeroed pixel memory for a peer, at the same offset within its page as a buffer of ours.
+class PlacedPixels {
+ public:
+  PlacedPixels(size_t bytes, const void* like) {
+    const size_t offset = reinterpret_cast<uintptr_t>(like) % kPage;
+    block = static_cast<unsigned char*>(std::aligned_alloc(kPage, (offset + bytes + kPage - 1) / kPage * kPage));
+    std::memset(block, 0, offset + bytes);
+    pixels = block + offset;
+  }
+  PlacedPixels(const PlacedPixels&) = delete;
+  PlacedPixels& operator=(const PlacedPixels&) = delete;
+  ~PlacedPixels() { std::free(block); }
+
+  uint16_t* data() const { return reinterpret_cast<uint16_t*>(pixels); }
+  uint32_t* words() const { return reinterpret_cast<uint32_t*>(pixels); }
+
+ private:
+  static constexpr size_t kPage = 4096;
+  unsigned char* block;
+  unsigned char* pixels;
 };
 
-pixman_image_t* pixmanSprite(int32_t w, int32_t h, std::vector<uint16_t>& storage) {
-  storage.resize(static_cast<size_t>(w) * h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) storage[y * w + x] = patternPixel(Pattern::kOpaque, x, y, w, h);
-  return pixman_image_create_bits(PIXMAN_r5g6b5, w, h, reinterpret_cast<uint32_t*>(storage.data()), w * 2);
+// A peer's frame: 320 x 240 pixels, 640 bytes a row, placed like our BackBuffer (or FrontBuffer).
+struct PeerFrame {
+  explicit PeerFrame(const void* like = backBufferPixels()) : pixels(kWidth * kHeight * 2, like) {}
+  static const void* backBufferPixels() {
+    display();
+    return screen.backPixels;
+  }
+  uint16_t* data() const { return pixels.data(); }
+  PlacedPixels pixels;
+};
+
+struct SdlFrame : PeerFrame {
+  explicit SdlFrame(const void* like = backBufferPixels())
+      : PeerFrame(like),
+        surface(SDL_CreateRGBSurfaceFrom(data(), kWidth, kHeight, 16, kWidth * 2, 0xF800, 0x07E0, 0x001F, 0)) {}
+  ~SdlFrame() { SDL_FreeSurface(surface); }
+  SDL_Surface* surface;
+};
+
+struct PixmanFrame : PeerFrame {
+  PixmanFrame() : image(pixman_image_create_bits(PIXMAN_r5g6b5, kWidth, kHeight, pixels.words(), kWidth * 2)) {}
+  ~PixmanFrame() { pixman_image_unref(image); }
+  pixman_image_t* image;
+};
+
+// Where our sprite of w x h pixels lies in its page: the allocator hands out the same place again.
+const void* ourSpritePlace(int32_t w, int32_t h) {
+  display();
+  void* p = UpperMalloc(static_cast<uint32_t>(w * h * 2));
+  UpperFree(p);
+  return p;
+}
+
+// A w x h peer sprite of 16-bit pixels placed like ours, bytes per pixel as asked.
+struct PeerSprite {
+  PeerSprite(int32_t w, int32_t h, int32_t bytesPerPixel = 2)
+      : width(w), height(h), pixels(static_cast<size_t>(w) * h * bytesPerPixel, ourSpritePlace(w, h)) {}
+  int32_t width;
+  int32_t height;
+  PlacedPixels pixels;
+};
+
+SDL_Surface* sdlSurfaceOf(PeerSprite& sprite, Pattern pattern) {
+  for (int32_t y = 0; y < sprite.height; ++y)
+    for (int32_t x = 0; x < sprite.width; ++x)
+      sprite.pixels.data()[y * sprite.width + x] = patternPixel(pattern, x, y, sprite.width, sprite.height);
+  return SDL_CreateRGBSurfaceFrom(sprite.pixels.data(), sprite.width, sprite.height, 16, sprite.width * 2, 0xF800,
+                                  0x07E0, 0x001F, 0);
+}
+
+pixman_image_t* pixmanSprite(PeerSprite& sprite) {
+  for (int32_t y = 0; y < sprite.height; ++y)
+    for (int32_t x = 0; x < sprite.width; ++x)
+      sprite.pixels.data()[y * sprite.width + x] = patternPixel(Pattern::kOpaque, x, y, sprite.width, sprite.height);
+  return pixman_image_create_bits(PIXMAN_r5g6b5, sprite.width, sprite.height, sprite.pixels.words(), sprite.width * 2);
+}
+
+// The same sprite as premultiplied a8r8g8b8 at the given alpha: the format pixman blends fastest.
+pixman_image_t* pixmanPremultipliedSprite(PeerSprite& sprite, uint32_t alpha) {
+  auto* words = sprite.pixels.words();
+  for (int32_t y = 0; y < sprite.height; ++y)
+    for (int32_t x = 0; x < sprite.width; ++x) {
+      const uint16_t p = patternPixel(Pattern::kOpaque, x, y, sprite.width, sprite.height);
+      const uint32_t r = ((p >> 11) * 255 / 31) * alpha / 255;
+      const uint32_t g = (((p >> 5) & 63) * 255 / 63) * alpha / 255;
+      const uint32_t b = ((p & 31) * 255 / 31) * alpha / 255;
+      words[y * sprite.width + x] = alpha << 24 | r << 16 | g << 8 | b;
+    }
+  return pixman_image_create_bits(PIXMAN_a8r8g8b8, sprite.width, sprite.height, words, sprite.width * 4);
+}
+
+// Pixels of a frame that differ from a cleared one.
+int32_t changedPixels(const uint16_t* frame) {
+  int32_t changed = 0;
+  for (int32_t i = 0; i < kWidth * kHeight; ++i) changed += frame[i] != 0;
+  return changed;
 }
 
 // ---- plain 64 x 64 copies at x = 128, 129, 130 ----
@@ -108,22 +200,22 @@ void plainOurs(benchmark::State& state) {
 }
 
 void plainSdl(benchmark::State& state) {
-  SDL_Surface* frame = surface565(kWidth, kHeight);
-  SDL_Surface* sprite = sdlSprite(64, 64, Pattern::kOpaque);
+  SdlFrame frame;
+  PeerSprite pixels(64, 64);
+  SDL_Surface* sprite = sdlSurfaceOf(pixels, Pattern::kOpaque);
   SDL_Rect at{static_cast<Sint16>(state.range(0)), 80, 0, 0};
   for (auto _ : state) {
     SDL_Rect d = at;
-    SDL_BlitSurface(sprite, nullptr, frame, &d);
+    SDL_BlitSurface(sprite, nullptr, frame.surface, &d);
     benchmark::ClobberMemory();
   }
   SDL_FreeSurface(sprite);
-  SDL_FreeSurface(frame);
 }
 
 void plainPixman(benchmark::State& state) {
   PixmanFrame frame;
-  std::vector<uint16_t> storage;
-  pixman_image_t* sprite = pixmanSprite(64, 64, storage);
+  PeerSprite pixels(64, 64);
+  pixman_image_t* sprite = pixmanSprite(pixels);
   for (auto _ : state) {
     pixman_image_composite(PIXMAN_OP_SRC, sprite, nullptr, frame.image, 0, 0, 0, 0,
                            static_cast<int16_t>(state.range(0)), 80, 64, 64);
@@ -132,11 +224,15 @@ void plainPixman(benchmark::State& state) {
   pixman_image_unref(sprite);
 }
 
+// The limit: one memcpy of a known 128 bytes per row, which the compiler writes out inline.
 void plainMemcpy(benchmark::State& state) {
-  std::vector<uint16_t> frame(kWidth * kHeight), sprite(64 * 64, 1);
+  PeerFrame frame;
+  PeerSprite sprite(64, 64);
   const int32_t x = static_cast<int32_t>(state.range(0));
+  uint16_t* const d = frame.data();
+  const uint16_t* const s = sprite.pixels.data();
   for (auto _ : state) {
-    for (int32_t y = 0; y < 64; ++y) std::memcpy(&frame[(80 + y) * kWidth + x], &sprite[y * 64], 128);
+    for (int32_t y = 0; y < 64; ++y) std::memcpy(&d[(80 + y) * kWidth + x], &s[y * 64], 128);
     benchmark::ClobberMemory();
   }
 }
@@ -153,16 +249,16 @@ void keyedOurs(benchmark::State& state) {
 }
 
 void keyedSdl(benchmark::State& state) {
-  SDL_Surface* frame = surface565(kWidth, kHeight);
-  SDL_Surface* sprite = sdlSprite(64, 64, static_cast<Pattern>(state.range(0)));
+  SdlFrame frame;
+  PeerSprite pixels(64, 64);
+  SDL_Surface* sprite = sdlSurfaceOf(pixels, static_cast<Pattern>(state.range(0)));
   SDL_SetColorKey(sprite, SDL_SRCCOLORKEY | (state.range(1) != 0 ? SDL_RLEACCEL : 0), kSpriteKeyColour);
   for (auto _ : state) {
     SDL_Rect d{129, 80, 0, 0};
-    SDL_BlitSurface(sprite, nullptr, frame, &d);
+    SDL_BlitSurface(sprite, nullptr, frame.surface, &d);
     benchmark::ClobberMemory();
   }
   SDL_FreeSurface(sprite);
-  SDL_FreeSurface(frame);
 }
 
 // ---- 50% blend ----
@@ -179,29 +275,27 @@ void blendOurs(benchmark::State& state) {
 }
 
 void blendSdl(benchmark::State& state) {
-  SDL_Surface* frame = surface565(kWidth, kHeight);
-  SDL_Surface* sprite = sdlSprite(64, 64, Pattern::kOpaque);
+  SdlFrame frame;
+  PeerSprite pixels(64, 64);
+  SDL_Surface* sprite = sdlSurfaceOf(pixels, Pattern::kOpaque);
   SDL_SetAlpha(sprite, SDL_SRCALPHA, 128);
   for (auto _ : state) {
     SDL_Rect d{129, 80, 0, 0};
-    SDL_BlitSurface(sprite, nullptr, frame, &d);
+    SDL_BlitSurface(sprite, nullptr, frame.surface, &d);
     benchmark::ClobberMemory();
   }
   SDL_FreeSurface(sprite);
-  SDL_FreeSurface(frame);
 }
 
+// pixman's fast path for this: a premultiplied a8r8g8b8 source at half alpha over the r5g6b5 frame.
 void blendPixman(benchmark::State& state) {
   PixmanFrame frame;
-  std::vector<uint16_t> storage;
-  pixman_image_t* sprite = pixmanSprite(64, 64, storage);
-  const pixman_color_t half{0, 0, 0, 0x8000};
-  pixman_image_t* mask = pixman_image_create_solid_fill(&half);
+  PeerSprite pixels(64, 64, 4);
+  pixman_image_t* sprite = pixmanPremultipliedSprite(pixels, 0x80);
   for (auto _ : state) {
-    pixman_image_composite(PIXMAN_OP_OVER, sprite, mask, frame.image, 0, 0, 0, 0, 129, 80, 64, 64);
+    pixman_image_composite(PIXMAN_OP_OVER, sprite, nullptr, frame.image, 0, 0, 0, 0, 129, 80, 64, 64);
     benchmark::ClobberMemory();
   }
-  pixman_image_unref(mask);
   pixman_image_unref(sprite);
 }
 
@@ -218,22 +312,22 @@ void stretchOurs(benchmark::State& state) {
 }
 
 void stretchSdl(benchmark::State& state) {
-  SDL_Surface* frame = surface565(kWidth, kHeight);
-  SDL_Surface* sprite = sdlSprite(44, 44, Pattern::kOpaque);
+  SdlFrame frame;
+  PeerSprite pixels(44, 44);
+  SDL_Surface* sprite = sdlSurfaceOf(pixels, Pattern::kOpaque);
   const Uint16 side = static_cast<Uint16>(state.range(0));
   for (auto _ : state) {
     SDL_Rect d{100, 60, side, side};
-    SDL_SoftStretch(sprite, nullptr, frame, &d);
+    SDL_SoftStretch(sprite, nullptr, frame.surface, &d);
     benchmark::ClobberMemory();
   }
   SDL_FreeSurface(sprite);
-  SDL_FreeSurface(frame);
 }
 
 void stretchPixman(benchmark::State& state) {
   PixmanFrame frame;
-  std::vector<uint16_t> storage;
-  pixman_image_t* sprite = pixmanSprite(44, 44, storage);
+  PeerSprite pixels(44, 44);
+  pixman_image_t* sprite = pixmanSprite(pixels);
   const int32_t side = static_cast<int32_t>(state.range(0));
   pixman_transform_t scale;
   pixman_transform_init_scale(&scale, pixman_double_to_fixed(44.0 / side), pixman_double_to_fixed(44.0 / side));
@@ -246,11 +340,16 @@ void stretchPixman(benchmark::State& state) {
   pixman_image_unref(sprite);
 }
 
-// ---- 64 x 64 rotated by 45 degrees, zoom 1 and 2 ----
+// ---- 64 x 64 rotated by 45 degrees about the centre (152, 112), zoom 1 and 2 ----
+// Only the rotated square's pixels land; the corners of its bounding box stay as they were. The
+// pixels counter says how many pixels of a cleared frame one draw changes.
 
 void rotateOurs(benchmark::State& state) {
   Sprite s = makeSprite(64, 64, Pattern::kOpaque);
   const float zoom = static_cast<float>(state.range(0));
+  clearBackBuffer();
+  drawRotated(s, 120, 80, 45.0f, zoom);
+  state.counters["pixels"] = changedPixels(screen.backPixels);
   for (auto _ : state) {
     drawRotated(s, 120, 80, 45.0f, zoom);
     benchmark::ClobberMemory();
@@ -258,19 +357,66 @@ void rotateOurs(benchmark::State& state) {
   releaseSprite(s);
 }
 
+// SDL_gfx rotates a 32-bit source (given it once, so that it does not convert the sprite on every
+// call) into a surface whose corners are transparent, and the blit copies only the opaque pixels.
 void rotateSdlGfx(benchmark::State& state) {
-  SDL_Surface* frame = surface565(kWidth, kHeight);
-  SDL_Surface* sprite = sdlSprite(64, 64, Pattern::kOpaque);
+  SdlFrame frame;
+  PeerSprite pixels(64, 64, 4);
+  auto* words = pixels.pixels.words();
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      const uint16_t p = patternPixel(Pattern::kOpaque, x, y, 64, 64);
+      words[y * 64 + x] =
+          0xFF000000u | ((p >> 11) * 255 / 31) << 16 | (((p >> 5) & 63) * 255 / 63) << 8 | (p & 31) * 255 / 31;
+    }
+  SDL_Surface* sprite =
+      SDL_CreateRGBSurfaceFrom(words, 64, 64, 32, 64 * 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
   const double zoom = static_cast<double>(state.range(0));
-  for (auto _ : state) {
+  auto draw = [&] {
     SDL_Surface* rotated = rotozoomSurface(sprite, 45.0, zoom, SMOOTHING_OFF);
     SDL_Rect d{static_cast<Sint16>(152 - rotated->w / 2), static_cast<Sint16>(112 - rotated->h / 2), 0, 0};
-    SDL_BlitSurface(rotated, nullptr, frame, &d);
+    SDL_BlitSurface(rotated, nullptr, frame.surface, &d);
     SDL_FreeSurface(rotated);
+  };
+  draw();
+  state.counters["pixels"] = changedPixels(frame.data());
+  for (auto _ : state) {
+    draw();
     benchmark::ClobberMemory();
   }
   SDL_FreeSurface(sprite);
-  SDL_FreeSurface(frame);
+}
+
+// pixman draws through an affine transform straight into the frame: nearest sampling of an opaque
+// a8r8g8b8 copy of the sprite (which it fetches faster than r5g6b5), nothing outside the source
+// (transparent), composited over the frame.
+void rotatePixman(benchmark::State& state) {
+  PixmanFrame frame;
+  PeerSprite pixels(64, 64, 4);
+  pixman_image_t* sprite = pixmanPremultipliedSprite(pixels, 0xFF);
+  const double zoom = static_cast<double>(state.range(0));
+  const int32_t box = static_cast<int32_t>(std::ceil(64.0 * zoom * std::sqrt(2.0)));
+  const double c = std::cos(M_PI / 4) / zoom, s = std::sin(M_PI / 4) / zoom, half = box / 2.0;
+  // From a pixel of the box to the source: about the box's centre, turned back by 45 degrees and
+  // shrunk by the zoom, onto the source's centre.
+  pixman_transform_t turn = {
+      {{pixman_double_to_fixed(c), pixman_double_to_fixed(s), pixman_double_to_fixed(32.0 - (c + s) * half)},
+       {pixman_double_to_fixed(-s), pixman_double_to_fixed(c), pixman_double_to_fixed(32.0 + (s - c) * half)},
+       {0, 0, pixman_fixed_1}}};
+  pixman_image_set_transform(sprite, &turn);
+  pixman_image_set_filter(sprite, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  const int16_t left = static_cast<int16_t>(152 - box / 2), top = static_cast<int16_t>(112 - box / 2);
+  auto draw = [&] {
+    pixman_image_composite(PIXMAN_OP_OVER, sprite, nullptr, frame.image, 0, 0, 0, 0, left, top,
+                           static_cast<uint16_t>(box), static_cast<uint16_t>(box));
+  };
+  draw();
+  state.counters["pixels"] = changedPixels(frame.data());
+  for (auto _ : state) {
+    draw();
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(sprite);
 }
 
 // ---- 100 x 100 fill ----
@@ -284,27 +430,27 @@ void fillOurs(benchmark::State& state) {
 }
 
 void fillSdl(benchmark::State& state) {
-  SDL_Surface* frame = surface565(kWidth, kHeight);
+  SdlFrame frame;
   for (auto _ : state) {
     SDL_Rect d{50, 50, 100, 100};
-    SDL_FillRect(frame, &d, 0x1234);
+    SDL_FillRect(frame.surface, &d, 0x1234);
     benchmark::ClobberMemory();
   }
-  SDL_FreeSurface(frame);
 }
 
 void fillPixman(benchmark::State& state) {
   PixmanFrame frame;
   for (auto _ : state) {
-    pixman_fill(reinterpret_cast<uint32_t*>(frame.pixels.data()), kWidth * 2 / 4, 16, 50, 50, 100, 100, 0x1234);
+    pixman_fill(frame.pixels.words(), kWidth * 2 / 4, 16, 50, 50, 100, 100, 0x1234);
     benchmark::ClobberMemory();
   }
 }
 
 void fillMemset(benchmark::State& state) {
-  std::vector<uint16_t> frame(kWidth * kHeight);
+  PeerFrame frame;
+  uint16_t* const d = frame.data();
   for (auto _ : state) {
-    for (int32_t y = 0; y < 100; ++y) std::memset(&frame[(50 + y) * kWidth + 50], 0x12, 200);
+    for (int32_t y = 0; y < 100; ++y) std::memset(&d[(50 + y) * kWidth + 50], 0x12, 200);
     benchmark::ClobberMemory();
   }
 }
@@ -320,7 +466,8 @@ void presentOurs(benchmark::State& state) {
 }
 
 void presentMemcpy(benchmark::State& state) {
-  std::vector<uint16_t> back(kWidth * kHeight, 3), front(kWidth * kHeight);
+  PeerFrame back;
+  PeerFrame front(screen.frontPixels);
   for (auto _ : state) {
     std::memcpy(front.data(), back.data(), kWidth * kHeight * 2);
     benchmark::ClobberMemory();
@@ -336,7 +483,7 @@ void clearOurs(benchmark::State& state) {
 }
 
 void clearMemset(benchmark::State& state) {
-  std::vector<uint16_t> back(kWidth * kHeight, 3);
+  PeerFrame back;
   for (auto _ : state) {
     std::memset(back.data(), 0, kWidth * kHeight * 2);
     benchmark::ClobberMemory();
@@ -374,10 +521,14 @@ void gameFrameOurs(benchmark::State& state) {
 }
 
 void gameFrameSdl(benchmark::State& state) {
-  SDL_Surface* back = surface565(kWidth, kHeight);
-  SDL_Surface* front = surface565(kWidth, kHeight);
+  SdlFrame back;
+  SdlFrame front(screen.frontPixels);
+  std::deque<PeerSprite> cardPixels;
   std::vector<SDL_Surface*> cards;
-  for (int32_t i = 0; i < 25; ++i) cards.push_back(sdlSprite(kCardSource, kCardSource, Pattern::kOpaque));
+  for (int32_t i = 0; i < 25; ++i) {
+    cardPixels.emplace_back(kCardSource, kCardSource);
+    cards.push_back(sdlSurfaceOf(cardPixels.back(), Pattern::kOpaque));
+  }
   SDL_Surface* pointer = sdlSprite(44, 44, Pattern::kDisc);
   SDL_SetColorKey(pointer, SDL_SRCCOLORKEY | SDL_RLEACCEL, kSpriteKeyColour);
   std::vector<SDL_Surface*> glyphs;
@@ -389,26 +540,24 @@ void gameFrameSdl(benchmark::State& state) {
   for (auto _ : state) {
     for (int32_t i = 0; i < 25; ++i) {
       SDL_Rect d{static_cast<Sint16>(50 + (i % 5) * 46), static_cast<Sint16>(4 + (i / 5) * 46), 44, 44};
-      SDL_SoftStretch(cards[i], nullptr, back, &d);
+      SDL_SoftStretch(cards[i], nullptr, back.surface, &d);
     }
     SDL_Rect panel{0, 232, 320, 8};
-    SDL_FillRect(back, &panel, 0x0010);
+    SDL_FillRect(back.surface, &panel, 0x0010);
     int32_t x = 4;
     for (const char* p = kPanelText; *p != 0; ++p, x += 8) {
       SDL_Rect d{static_cast<Sint16>(x), 232, 0, 0};
-      SDL_BlitSurface(glyphs[*p & 127], nullptr, back, &d);
+      SDL_BlitSurface(glyphs[*p & 127], nullptr, back.surface, &d);
     }
     SDL_Rect at{96, 50, 0, 0};
-    SDL_BlitSurface(pointer, nullptr, back, &at);
-    SDL_BlitSurface(back, nullptr, front, nullptr);
-    SDL_FillRect(back, nullptr, 0);
+    SDL_BlitSurface(pointer, nullptr, back.surface, &at);
+    SDL_BlitSurface(back.surface, nullptr, front.surface, nullptr);
+    SDL_FillRect(back.surface, nullptr, 0);
     benchmark::ClobberMemory();
   }
   for (SDL_Surface* s : cards) SDL_FreeSurface(s);
   for (SDL_Surface* s : glyphs) SDL_FreeSurface(s);
   SDL_FreeSurface(pointer);
-  SDL_FreeSurface(front);
-  SDL_FreeSurface(back);
 }
 
 }  // namespace
@@ -442,8 +591,10 @@ BENCHMARK(stretchSdl)->Name("stretch44_to_44/sdl")->Arg(44);
 BENCHMARK(stretchPixman)->Name("stretch44_to_44/pixman")->Arg(44);
 BENCHMARK(rotateOurs)->Name("rotate45_zoom1/ours")->Arg(1);
 BENCHMARK(rotateSdlGfx)->Name("rotate45_zoom1/sdlgfx")->Arg(1);
+BENCHMARK(rotatePixman)->Name("rotate45_zoom1/pixman")->Arg(1);
 BENCHMARK(rotateOurs)->Name("rotate45_zoom2/ours")->Arg(2);
 BENCHMARK(rotateSdlGfx)->Name("rotate45_zoom2/sdlgfx")->Arg(2);
+BENCHMARK(rotatePixman)->Name("rotate45_zoom2/pixman")->Arg(2);
 BENCHMARK(fillOurs)->Name("fill100/ours");
 BENCHMARK(fillSdl)->Name("fill100/sdl");
 BENCHMARK(fillPixman)->Name("fill100/pixman");

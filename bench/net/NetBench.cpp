@@ -97,7 +97,7 @@ void TextRoundTrip(benchmark::State& state) {
   state.counters["p90_ms"] = percentile(millis, 0.9);
   state.counters["lost"] = lost;
 }
-BENCHMARK(TextRoundTrip)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextRoundTrip)->Name("round_trip/ours")->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void RelayedTexts(benchmark::State& state) {
   World& w = world();
@@ -160,6 +160,6 @@ void RawUdpRoundTrip(benchmark::State& state) {
   close(left);
   close(right);
 }
-BENCHMARK(RawUdpRoundTrip)->Iterations(2000);
+BENCHMARK(RawUdpRoundTrip)->Name("round_trip/raw_udp")->Iterations(2000);
 
 }  // namespace

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (a->x != b->x || a->y != b->y || a->g != b->g) __builtin_trap();
     if (a != b) __builtin_trap();  // one route is longer than the other
     if (planner.openCount() != reference.openCount() || planner.closedCount() != reference.closedCount() ||
-        planner.nodePool().usedCount() != reference.usedNodes())
+        planner.usedNodeCount() != reference.usedNodes())
       __builtin_trap();
   }
 

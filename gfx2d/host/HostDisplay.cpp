@@ -82,8 +82,7 @@ void blitCopy(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int3
   if (s == nullptr) return;
   syncBackBufferFor2D();
   uint16_t* d = backRow(dx, dy);
-  const ptrdiff_t sourcePitch = strideBytes / 2;
-  for (int32_t row = 0; row < h; ++row, s += sourcePitch, d += screen.screenWidth) copySpan(d, s, w);
+  copyRectangle(d, screen.screenWidth, s, strideBytes / 2, w, h);
 }
 
 void blitKeyedCopy(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t dx, int32_t dy, int32_t w,

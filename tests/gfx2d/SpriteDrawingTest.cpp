@@ -454,6 +454,27 @@ TEST(FillSpans, ShortCopiesWriteExactlyTheSpan) {
     }
 }
 
+// Rectangle copies choose between inline 16-byte pieces and a library call per row by width; every
+// choice must copy exactly the rectangle, row by row at both pitches, wherever the rows start.
+TEST(FillSpans, RectangleCopiesWriteExactlyTheRectangle) {
+  constexpr int32_t kPitch = 340, kSourcePitch = 310, kRows = 3;
+  std::vector<uint16_t> source(kSourcePitch * kRows + 4), area(kPitch * (kRows + 2));
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint16_t>(0x100 + i);
+  for (int32_t start = 0; start < 4; ++start)
+    for (int32_t width = 0; width <= 300; width += width < 140 ? 1 : 37) {
+      std::fill(area.begin(), area.end(), 0xBEEF);
+      const uint16_t* from = source.data() + (3 - start);
+      copyRectangle(area.data() + kPitch + start, kPitch, from, kSourcePitch, width, kRows);
+      int32_t wrong = 0;
+      for (int32_t i = 0; i < static_cast<int32_t>(area.size()); ++i) {
+        const int32_t row = i / kPitch - 1, column = i % kPitch - start;
+        const bool inside = row >= 0 && row < kRows && column >= 0 && column < width;
+        wrong += area[i] != (inside ? from[row * kSourcePitch + column] : 0xBEEF);
+      }
+      EXPECT_EQ(wrong, 0) << "start " << start << " width " << width;
+    }
+}
+
 TEST(BlendSpans, EqualThePixelFormulasForEveryBlendValue) {
   uint32_t seed = 12345;
   auto next = [&] {

@@ -89,7 +89,7 @@ TEST(PlannerEquivalence, SameResultsAsTheReferenceSearch) {
       ASSERT_EQ(planner.searchCallCount(), reference.searchCallCount());
       ASSERT_EQ(planner.openCount(), reference.openCount());
       ASSERT_EQ(planner.closedCount(), reference.closedCount());
-      ASSERT_EQ(planner.nodePool().usedCount(), reference.usedNodes());
+      ASSERT_EQ(planner.usedNodeCount(), reference.usedNodes());
       planner.reset();
       reference.reset();
     }

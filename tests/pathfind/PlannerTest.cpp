@@ -149,10 +149,10 @@ TEST(Planner, ResetHandsEveryNodeBackAndTheSameProblemRunsAgainAlike) {
   EXPECT_EQ(planner.searchCallCount(), 1);
   const auto first = route(planner);
   const float cost = planner.pathCost();
-  EXPECT_EQ(planner.nodePool().usedCount(), planner.openCount() + planner.closedCount());
+  EXPECT_EQ(planner.usedNodeCount(), planner.openCount() + planner.closedCount());
 
   planner.reset();
-  EXPECT_EQ(planner.nodePool().usedCount(), 0);
+  EXPECT_EQ(planner.usedNodeCount(), 0);
   EXPECT_EQ(planner.openCount(), 0);
   EXPECT_EQ(planner.closedCount(), 0);
   EXPECT_EQ(planner.resultNode(), nullptr);
@@ -185,7 +185,7 @@ TEST(Planner, ReconfiguringMidSearchReplacesEverything) {
   ASSERT_EQ(planner.pathLength(), 6);
   // The first search's nodes are still out when the next problem arrives.
   ASSERT_TRUE(planner.configure(requestFor(map, 3, 0, 0, 2)));
-  EXPECT_EQ(planner.nodePool().usedCount(), 0);
+  EXPECT_EQ(planner.usedNodeCount(), 0);
   planner.start();
   planner.search();
   EXPECT_EQ(planner.pathLength(), 6);
@@ -246,9 +246,9 @@ TEST(Planner, SmallBudgetsEndTheSearchWithoutAPathAndKeepTheNodesCounted) {
     EXPECT_TRUE(planner.search());
     EXPECT_TRUE(planner.isFinished());
     EXPECT_EQ(planner.resultNode(), nullptr);
-    EXPECT_EQ(planner.nodePool().usedCount(), planner.openCount() + planner.closedCount());
+    EXPECT_EQ(planner.usedNodeCount(), planner.openCount() + planner.closedCount());
     planner.reset();
-    EXPECT_EQ(planner.nodePool().usedCount(), 0);
+    EXPECT_EQ(planner.usedNodeCount(), 0);
   }
 }
 
