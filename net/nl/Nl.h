@@ -55,7 +55,7 @@ inline constexpr NLint NL_LIMIT = 261;           // a size or count beyond what 
 inline constexpr NLint NL_SYSTEM_ERROR = 262;    // a system call failed
 inline constexpr NLint NL_SOCK_DISCONNECT = 263;
 inline constexpr NLint NL_NOT_LISTEN = 264;
-inline constexpr NLint NL_TIMED_OUT = 265;  // a blocking read saw no byte within its time limit
+inline constexpr NLint NL_TIMED_OUT = 265;  // a blocking read or a connect ran out of time
 inline constexpr NLint NL_MESSAGE_END = 268;
 
 // Emulated connections: how often a connected client speaks at least, and how long the server
@@ -103,6 +103,9 @@ NLint nlWrite(NLsocket socket, const void* buffer, NLint size);
 bool nlClose(NLsocket socket);
 // Limits how long a blocking read waits for its first byte (0: no limit).
 bool nlSetReadTimeout(NLsocket socket, int milliseconds);
+// Limits how long a stream connect waits for the server to answer (0: no limit); a connect that
+// runs out of time fails with NL_TIMED_OUT.
+bool nlSetConnectTimeout(NLsocket socket, int milliseconds);
 
 // Socket groups, for polling many connections at once.
 NLint nlGroupCreate();
