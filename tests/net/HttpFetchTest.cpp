@@ -246,6 +246,7 @@ struct NamedHost {
   const char* name;
   const char* host;
 };
+void PrintTo(const NamedHost& row, std::ostream* out) { *out << row.host; }
 
 class HttpLocalhost : public HttpFetch, public ::testing::WithParamInterface<NamedHost> {};
 
@@ -306,6 +307,7 @@ struct FailedFetch {
   Ending ending;
   rlim_t fileSizeLimit;  // bytes a file of this process may hold; 0: no limit
 };
+void PrintTo(const FailedFetch& row, std::ostream* out) { *out << row.name; }
 
 class HttpFailedFetch : public HttpFetch, public ::testing::WithParamInterface<FailedFetch> {};
 
