@@ -95,10 +95,15 @@ HttpBodyFile::HttpBodyFile(const char* fileName) {
     if (fd >= 0) {
       temporary = candidate;
     } else if (errno != EEXIST) {
-      return;
+      break;
     }
   }
-  if (fd < 0) return;
+  if (fd < 0) {
+    // No new file can be made in the folder (no write permission there): the target itself gets the
+    // bytes as they come, as when it cannot be replaced; without it nothing can be written.
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return;
+  }
   target = path;
   if (exists) {
     // The replacement keeps the old file's mode (the creation mask may have narrowed it) and, where

@@ -370,6 +370,31 @@ TEST_F(HttpFetch, TheBodyReplacesTheFileTheNameFinds) {
   EXPECT_EQ(entriesOf(downloads.path), (std::set<std::string>{"Data.TXT", "link"}));
 }
 
+// A folder where no new file can be made (so no temporary file either): the file itself takes the
+// body, as it would without the temporary file.
+TEST_F(HttpFetch, AFileInAFolderClosedToNewFilesIsWrittenInPlace) {
+  std::ofstream(target("file"), std::ios::binary) << "old";
+  const auto readWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  fs::permissions(target("file"), readWrite);
+  fs::permissions(downloads.path,
+                  fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+  ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\nnew body"});
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(2);  // root could make files in the folder anyway
+    _exit(httpGet("127.0.0.1", "/", server.port, target("file").c_str()) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  server.finish();
+  fs::permissions(downloads.path, fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(readFile(target("file")), "new body");
+  EXPECT_EQ(entriesOf(downloads.path), std::set<std::string>{"file"});
+}
+
 TEST_F(HttpFetch, LeavesTheMessageServiceRunning) {
   NetService service;
   netService = &service;
