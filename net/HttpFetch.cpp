@@ -1,23 +1,14 @@
 // The HTTP fetch over a stream socket of the layer, and the header skipper.
 #include "net/HttpFetch.h"
 
-#include <cstdio>
 #include <string>
 
-#include "files/FileResolver.h"
+#include "net/HttpBodyFile.h"
 #include "net/nl/Nl.h"
 
 namespace {
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-// Closes the file on every way out.
-struct FileCloser {
-  FILE* file;
-  ~FileCloser() {
-    if (file != nullptr) std::fclose(file);
-  }
-};
 
 }  // namespace
 
@@ -45,7 +36,7 @@ std::string requestText(std::string_view host, std::string_view path) {
   return request;
 }
 
-bool httpGet(std::string_view host, std::string_view path, int port, const char* fileName) {
+bool httpGet(std::string_view host, std::string_view path, int port, const char* fileName, const HttpLimits& limits) {
   if (hasLineBreak(host) || hasLineBreak(path) || port < 1 || port > 65535) return false;
   if (!nlInit()) return false;
   nlSelectNetwork(NL_IP);
@@ -65,10 +56,11 @@ bool httpGet(std::string_view host, std::string_view path, int port, const char*
     NLsocket socket;
     ~SocketCloser() { nlClose(socket); }
   } socketCloser{socket};
-  nlSetReadTimeout(socket, kHttpIdleMillis);
+  nlSetReadTimeout(socket, limits.idleMillis);
+  nlSetConnectTimeout(socket, limits.connectMillis);
   if (!nlConnect(socket, &server)) return false;
 
-  FileCloser file{openFileAnyCase(fileName != nullptr ? fileName : "", "wb")};
+  HttpBodyFile body(fileName);
   std::string request = requestText(host, path);
   if (nlWrite(socket, request.data(), static_cast<NLint>(request.size())) == NL_INVALID) return false;
 
@@ -78,9 +70,10 @@ bool httpGet(std::string_view host, std::string_view path, int port, const char*
     NLint n = nlRead(socket, buffer, kHttpReadBufferSize);
     if (n < 0) break;
     size_t from = headers.bodyOffset(buffer, static_cast<size_t>(n));
-    if (headers.inBody() && file.file != nullptr && from < static_cast<size_t>(n)) {
-      std::fwrite(buffer + from, 1, static_cast<size_t>(n) - from, file.file);
+    if (headers.inBody() && from < static_cast<size_t>(n) &&
+        !body.write(buffer + from, static_cast<size_t>(n) - from)) {
+      return false;  // the rest could not be kept either
     }
   }
-  return nlGetError() == NL_MESSAGE_END;
+  return nlGetError() == NL_MESSAGE_END && body.commit();
 }

@@ -2,11 +2,14 @@
 // to a file. The response is taken as it comes: headers are skipped up to the first empty line and
 // everything after it is written unchanged (no status check, no chunked decoding, no redirects).
 //
-// Response limits and failures: none on size (the body streams to the file); a server that sends
-// nothing for kHttpIdleMillis ends the transfer as failed, so a stalled server cannot hold the
-// program forever. Only a connection that the server closed counts as success. A response without an
-// empty line writes nothing. A host or path containing CR or LF is refused before anything is sent,
-// as it would let the caller's text add lines to the request.
+// Response limits and failures: none on size (the body streams to the file); a server that does not
+// take the connection within HttpLimits::connectMillis, or sends nothing for HttpLimits::idleMillis,
+// ends the transfer as failed, so an unresponsive server cannot hold the program for long. Only a
+// connection that the server closed counts as success, and only then does the body replace the
+// target file (see HttpBodyFile): a failed fetch, or a body that could not be written whole, leaves
+// the target as it was and answers failure. A response without an empty line gives an empty file. A
+// host or path containing CR or LF is refused before anything is sent, as it would let the caller's
+// text add lines to the request.
 //
 // Not owned here: the message service, whose use of the socket layer this leaves running.
 #pragma once
@@ -16,6 +19,7 @@
 #include <string_view>
 
 inline constexpr int kHttpIdleMillis = 30000;
+inline constexpr int kHttpConnectMillis = 30000;
 inline constexpr int kHttpReadBufferSize = 4095;
 
 // Finds the end of the response headers across reads: a line feed counts one, a carriage return
@@ -34,6 +38,14 @@ class HttpHeaderSkipper {
 // Builds the request text for host and path.
 std::string requestText(std::string_view host, std::string_view path);
 
+// How long the fetch waits for the server: to take the connection, and for each next byte.
+struct HttpLimits {
+  int connectMillis = kHttpConnectMillis;
+  int idleMillis = kHttpIdleMillis;
+};
+
 // Fetches path from host:port into fileName; true when the server closed the connection after
-// the transfer. A file that cannot be opened does not stop the transfer; the body is discarded.
-bool httpGet(std::string_view host, std::string_view path, int port, const char* fileName);
+// the transfer and the body is in place. A file that cannot be opened at all does not stop the
+// transfer; the body is discarded.
+bool httpGet(std::string_view host, std::string_view path, int port, const char* fileName,
+             const HttpLimits& limits = {});

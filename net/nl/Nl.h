@@ -69,7 +69,7 @@ inline constexpr NLint NL_LIMIT = 261;           // a size or count beyond what 
 inline constexpr NLint NL_SYSTEM_ERROR = 262;    // a system call failed
 inline constexpr NLint NL_SOCK_DISCONNECT = 263;
 inline constexpr NLint NL_NOT_LISTEN = 264;
-inline constexpr NLint NL_TIMED_OUT = 265;  // a blocking read saw no byte within its time limit
+inline constexpr NLint NL_TIMED_OUT = 265;  // a blocking read or a connect ran out of time
 inline constexpr NLint NL_MESSAGE_END = 268;
 
 // Emulated connections: how often each end speaks at least, and how long an end waits before it
@@ -138,6 +138,9 @@ size_t nlQueuedBytes();
 // Test seam: for the next milliseconds every datagram this end of a connection sends or receives is
 // lost, as on a wireless link out of range.
 bool nlDropTraffic(NLsocket socket, int milliseconds);
+// Limits how long a stream connect waits for the server to answer (0: no limit); a connect that
+// runs out of time fails with NL_TIMED_OUT.
+bool nlSetConnectTimeout(NLsocket socket, int milliseconds);
 
 // Socket groups, for polling many connections at once.
 NLint nlGroupCreate();

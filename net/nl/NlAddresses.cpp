@@ -1,7 +1,9 @@
 // Addresses of the layer: name resolution, the machine's own addresses and the text form.
 //
-// Names are resolved by the system resolver (IPv4 only); a dotted quad needs no lookup. Nothing
-// here touches the socket table.
+// Names are resolved by the system resolver (IPv4 only); a dotted quad needs no lookup, and neither
+// does "localhost" or a name under it, which is always this machine's loopback address: a minimal
+// system (a fresh container or root file system, a small device) may have no hosts file, and its
+// name server need not know the name. Nothing here touches the socket table.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -10,8 +12,26 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "net/nl/Nl.h"
+
+namespace {
+
+// "localhost", or a name ending in ".localhost", in any letter case, with or without the final dot.
+bool isLocalhostName(std::string_view name) {
+  if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  constexpr std::string_view kLocalhost = "localhost";
+  if (name.size() < kLocalhost.size()) return false;
+  const std::string_view tail = name.substr(name.size() - kLocalhost.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] + 32) : tail[i];
+    if (c != kLocalhost[i]) return false;
+  }
+  return name.size() == kLocalhost.size() || name[name.size() - kLocalhost.size() - 1] == '.';
+}
+
+}  // namespace
 
 NLint nlGetAllLocalAddr(NLaddress* addresses, NLint maxCount, uint16_t port) {
   if (addresses == nullptr || maxCount <= 0) return 0;
@@ -43,6 +63,11 @@ bool nlGetAddrFromName(const char* name, NLaddress* address) {
   in_addr dotted{};
   if (inet_pton(AF_INET, name, &dotted) == 1) {
     address->host = ntohl(dotted.s_addr);
+    address->valid = true;
+    return true;
+  }
+  if (isLocalhostName(name)) {
+    address->host = INADDR_LOOPBACK;
     address->valid = true;
     return true;
   }

@@ -71,6 +71,7 @@ struct SocketState {
   int fd = -1;  // -1 for an accepted datagram connection, which uses its listener's descriptor
   bool blocking = false;
   int readTimeoutMillis = 0;
+  int connectTimeoutMillis = 0;
   // Datagram sockets (a listener's values are inherited by its connections).
   int linkTimeoutMillis = kNlPeerTimeoutMillis;
   int maxDatagram = kNlMaxDatagram;
@@ -513,6 +514,27 @@ bool waitFor(int fd, short events, int timeoutMillis) {
   return r > 0;
 }
 
+// Connects a stream socket, waiting at most timeoutMillis (0: no limit) for the handshake. The
+// descriptor stays blocking for the layer's other calls; only the connect itself is non-blocking, so
+// that a host that never answers (or whose accept queue is full) cannot hold the caller for minutes.
+bool connectStream(int fd, const sockaddr_in& to, int timeoutMillis) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return fail(NL_SYSTEM_ERROR, false);
+  int error = 0;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != 0) error = errno;
+  if (error == EINPROGRESS || error == EINTR) {
+    if (!waitFor(fd, POLLOUT, timeoutMillis)) {
+      fcntl(fd, F_SETFL, flags);
+      return fail(NL_TIMED_OUT, false);
+    }
+    socklen_t size = sizeof(error);
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+  }
+  fcntl(fd, F_SETFL, flags);
+  if (error != 0) return fail(error == ECONNREFUSED ? NL_SOCK_DISCONNECT : NL_SYSTEM_ERROR, false);
+  return true;
+}
+
 NLint readStream(const SocketRef& s, void* buffer, NLint size) {
   if (s->blocking && !waitFor(s->fd, POLLIN, s->readTimeoutMillis)) return fail(NL_TIMED_OUT, NL_INVALID);
   ssize_t n;
@@ -711,12 +733,9 @@ bool nlConnect(NLsocket socket, const NLaddress* address) {
   to.sin_addr.s_addr = htonl(address->host);
   to.sin_port = htons(address->port);
   if (s->type == NL_RELIABLE) {
+    int timeoutMillis = s->connectTimeoutMillis;
     guard.unlock();  // a stream connect may take a while; the reference keeps the descriptor
-    int r;
-    do {
-      r = connect(s->fd, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    } while (r != 0 && errno == EINTR);
-    if (r != 0) return fail(errno == ECONNREFUSED ? NL_SOCK_DISCONNECT : NL_SYSTEM_ERROR, false);
+    if (!connectStream(s->fd, to, timeoutMillis)) return false;
     guard.lock();
     s->role = Role::connected;
     return true;
@@ -803,6 +822,15 @@ bool nlSetReadTimeout(NLsocket socket, int milliseconds) {
   SocketRef s = findSocket(l, socket);
   if (!s) return fail(NL_INVALID_SOCKET, false);
   s->readTimeoutMillis = std::max(0, milliseconds);
+  return true;
+}
+
+bool nlSetConnectTimeout(NLsocket socket, int milliseconds) {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  SocketRef s = findSocket(l, socket);
+  if (!s) return fail(NL_INVALID_SOCKET, false);
+  s->connectTimeoutMillis = std::max(0, milliseconds);
   return true;
 }
 

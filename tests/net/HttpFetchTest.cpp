@@ -1,18 +1,23 @@
 // The HTTP fetch against a real HTTP server (Python's http.server, started here on 127.0.0.1) and a
-// scripted server that sends its response in chosen pieces; and the header skipper on its own.
+// scripted server that sends its response in chosen pieces and ends it in a chosen way; the target
+// file on success and on every kind of failure; and the header skipper on its own.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,8 +40,14 @@ std::string readFile(const fs::path& path) {
   return all.str();
 }
 
+std::set<std::string> entriesOf(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 // A listening TCP socket on a free loopback port.
-int listenOnFreePort(uint16_t& port) {
+int listenOnFreePort(uint16_t& port, int backlog = 4) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   int yes = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
@@ -46,7 +57,7 @@ int listenOnFreePort(uint16_t& port) {
   bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at));
   socklen_t size = sizeof(at);
   getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-  listen(fd, 4);
+  listen(fd, backlog);
   port = ntohs(at.sin_port);
   return fd;
 }
@@ -95,13 +106,17 @@ class PythonHttpServer {
   pid_t pid = -1;
 };
 
+// How a scripted server ends its response: closing the connection (the one ending that counts as a
+// complete transfer), resetting it, or going silent while keeping it open until the client leaves.
+enum class Ending { close, reset, stall };
+
 // Accepts one connection, reads the request, sends the pieces with pauses between them (so that
-// they arrive in separate reads), then closes.
+// they arrive in separate reads), then ends as told.
 class ScriptedServer {
  public:
-  explicit ScriptedServer(std::vector<std::string> pieces) {
+  explicit ScriptedServer(std::vector<std::string> pieces, Ending ending = Ending::close) {
     listener = listenOnFreePort(port);
-    thread = std::thread([this, pieces = std::move(pieces)] {
+    thread = std::thread([this, ending, pieces = std::move(pieces)] {
       pollfd p{listener, POLLIN, 0};
       if (poll(&p, 1, 1000) <= 0) return;
       int fd = accept(listener, nullptr, nullptr);
@@ -117,6 +132,14 @@ class ScriptedServer {
       for (const std::string& piece : pieces) {
         send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      }
+      if (ending == Ending::reset) {
+        linger abort{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+      } else if (ending == Ending::stall) {
+        pollfd gone{fd, POLLIN, 0};
+        while (poll(&gone, 1, 10000) > 0 && recv(fd, buffer, sizeof(buffer), 0) > 0) {
+        }
       }
       close(fd);
     });
@@ -217,6 +240,159 @@ TEST_F(HttpFetch, FailuresGiveZero) {
 TEST_F(HttpFetch, UnwritableFileStillTransfers) {
   ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\nbody"});
   EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", server.port, (downloads.path / "no/such/dir/file").c_str()), 1.0);
+}
+
+struct NamedHost {
+  const char* name;
+  const char* host;
+};
+void PrintTo(const NamedHost& row, std::ostream* out) { *out << row.host; }
+
+class HttpLocalhost : public HttpFetch, public ::testing::WithParamInterface<NamedHost> {};
+
+// The loopback names need no hosts file and no name server (a fresh minimal system has neither that
+// knows them).
+TEST_P(HttpLocalhost, NamesTheLoopbackAddress) {
+  ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\nbody"});
+  EXPECT_EQ(cmdHttpGet(GetParam().host, "/", server.port, target("out").c_str()), 1.0);
+  server.finish();
+  EXPECT_TRUE(server.accepted);
+  EXPECT_EQ(readFile(target("out")), "body");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HttpLocalhost,
+                         ::testing::Values(NamedHost{"plain", "localhost"}, NamedHost{"mixedCase", "LocalHost"},
+                                           NamedHost{"finalDot", "localhost."},
+                                           NamedHost{"nameUnderIt", "game.localhost"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A listener whose accept queue is full: the system drops further connection requests unanswered,
+// so a connect without a limit would wait through minutes of retries.
+TEST_F(HttpFetch, ConnectGivesUpOnAServerThatNeverAccepts) {
+  uint16_t port;
+  int listener = listenOnFreePort(port, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  at.sin_port = htons(port);
+  std::vector<int> queued;
+  bool full = false;
+  for (int i = 0; i < 16 && !full; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at));
+    queued.push_back(fd);
+    pollfd p{fd, POLLOUT, 0};
+    full = poll(&p, 1, 300) == 0;
+  }
+  ASSERT_TRUE(full) << "the accept queue never filled";
+
+  auto fetch = std::async(std::launch::async, [&] {
+    return httpGet("127.0.0.1", "/", port, target("out").c_str(), HttpLimits{300, 1000});
+  });
+  const bool finished = fetch.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  close(listener);  // refuses the retries, so that an unbounded connect ends too
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(fetch.get());
+  EXPECT_FALSE(fs::exists(target("out")));
+  for (int fd : queued) close(fd);
+}
+
+TEST_F(HttpFetch, ABodyThatCannotBeWrittenGivesZero) {
+  ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\n" + std::string(50000, 'x')});
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", server.port, "/dev/full"), 0.0);
+}
+
+struct FailedFetch {
+  const char* name;
+  Ending ending;
+  rlim_t fileSizeLimit;  // bytes a file of this process may hold; 0: no limit
+};
+void PrintTo(const FailedFetch& row, std::ostream* out) { *out << row.name; }
+
+class HttpFailedFetch : public HttpFetch, public ::testing::WithParamInterface<FailedFetch> {};
+
+// A fetch that fails after part of the body arrived, or whose body cannot be written whole (the file
+// size limit stands in for a full disk), answers 0 and leaves the file it was to replace untouched,
+// with nothing else left in its folder.
+TEST_P(HttpFailedFetch, LeavesTheOldFileAsItWas) {
+  const std::string old = "the contents before the fetch\n";
+  std::ofstream(target("file"), std::ios::binary) << old;
+  ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\n" + std::string(50000, 'x')}, GetParam().ending);
+  const HttpLimits limits{2000, 300};
+  int result;
+  if (GetParam().fileSizeLimit == 0) {
+    result = httpGet("127.0.0.1", "/", server.port, target("file").c_str(), limits) ? 1 : 0;
+  } else {
+    pid_t child = fork();
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails as one on a full disk does
+      rlimit limit{GetParam().fileSizeLimit, GetParam().fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      _exit(httpGet("127.0.0.1", "/", server.port, target("file").c_str(), limits) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    result = WEXITSTATUS(status);
+  }
+  server.finish();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(readFile(target("file")), old);
+  EXPECT_EQ(entriesOf(downloads.path), std::set<std::string>{"file"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HttpFailedFetch,
+                         ::testing::Values(FailedFetch{"connectionReset", Ending::reset, 0},
+                                           FailedFetch{"serverStalls", Ending::stall, 0},
+                                           FailedFetch{"diskFull", Ending::close, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The body replaces the file the name finds: one in another letter case keeps its name and mode, and
+// a link stays a link to the file that gets the body.
+TEST_F(HttpFetch, TheBodyReplacesTheFileTheNameFinds) {
+  const fs::path real = downloads.path / "Data.TXT";
+  std::ofstream(real, std::ios::binary) << "older and longer contents";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("Data.TXT", downloads.path / "link");
+
+  ScriptedServer first({"HTTP/1.0 200 OK\r\n\r\nnew"});
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", first.port, target("data.txt").c_str()), 1.0);
+  first.finish();
+  EXPECT_EQ(readFile(real), "new");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  ScriptedServer second({"HTTP/1.0 200 OK\r\n\r\nthrough the link"});
+  EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", second.port, target("link").c_str()), 1.0);
+  second.finish();
+  EXPECT_TRUE(fs::is_symlink(downloads.path / "link"));
+  EXPECT_EQ(readFile(real), "through the link");
+  EXPECT_EQ(entriesOf(downloads.path), (std::set<std::string>{"Data.TXT", "link"}));
+}
+
+// A folder where no new file can be made (so no temporary file either): the file itself takes the
+// body, as it would without the temporary file.
+TEST_F(HttpFetch, AFileInAFolderClosedToNewFilesIsWrittenInPlace) {
+  std::ofstream(target("file"), std::ios::binary) << "old";
+  const auto readWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  fs::permissions(target("file"), readWrite);
+  fs::permissions(downloads.path,
+                  fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+  ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\nnew body"});
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(2);  // root could make files in the folder anyway
+    _exit(httpGet("127.0.0.1", "/", server.port, target("file").c_str()) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  server.finish();
+  fs::permissions(downloads.path, fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(readFile(target("file")), "new body");
+  EXPECT_EQ(entriesOf(downloads.path), std::set<std::string>{"file"});
 }
 
 TEST_F(HttpFetch, LeavesTheMessageServiceRunning) {
