@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -166,7 +167,9 @@ int runReplay(const ReplayOptions& options, int argc, char** argv, GameMainRouti
   static HeadlessPresenter presenter;
   static std::string dumpDir;
   static uint64_t dumpEvery = 0;
-  dumpDir = options.dumpDir;
+  // Relative to where the harness was started, not to the program directory it enters below.
+  std::error_code ignored;
+  dumpDir = options.dumpDir.empty() ? std::string() : std::filesystem::absolute(options.dumpDir, ignored).string();
   dumpEvery = options.dumpEvery;
   if (dumpEvery != 0) {
     presenter.setFrameCallback([](const uint16_t* pixels, int32_t width, int32_t height, uint64_t) {

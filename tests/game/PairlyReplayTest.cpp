@@ -399,6 +399,19 @@ TEST_F(PairlyReplay, FrameLimitEndsTheProgramNormally) {
   EXPECT_EQ(countLines(result.out, "end program"), 1);
 }
 
+// The script and the dump folder are named from where the harness is started, as a user types them.
+TEST_F(PairlyReplay, RelativePathsAreTakenFromTheStartingFolder) {
+  const fs::path start = dir / "start";
+  fs::create_directories(start / "dumps");
+  std::ofstream(start / "script.txt") << "hold 10\n";
+  const ChildResult result = runChild(PAIRLY_REPLAY,
+                                      {"--data", dir.string(), "--script", "script.txt", "--max-frames", "10",
+                                       "--dump-dir", "dumps", "--dump-every", "5"},
+                                      {}, start.string());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readBmp(start / "dumps" / "frame-000010.bmp").width, 320) << result.err;
+}
+
 TEST_F(PairlyReplay, HarnessRejectsBadScriptsAndOptionsBeforeStarting) {
   const fs::path bad = dir / "bad.txt";
   std::ofstream(bad) << "hold 3 B\nhold 2 JUMP\n";
