@@ -1,7 +1,6 @@
 // The fetched body's file: finding the target, the temporary file beside it, and the rename.
 #include "net/HttpBodyFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,44 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/AsciiCase.h"
+#include "files/FileResolver.h"
 
 namespace {
 
 // Room left in a folder entry's name for the temporary file's additions.
 constexpr size_t kTemporaryNameKept = 200;
-
-// The file the body is meant for, found as the file layer's any-case open finds a file to write,
-// with the same lines on standard output.
-std::string findTargetAnyCase(const char* path) {
-  struct stat status;
-  if (stat(path, &status) == 0) return path;
-  std::printf("fopen(\"%s\", \"rb\") failed\n", path);
-  std::string directory = ".";
-  std::string fileName = path;
-  const char* slash = std::strrchr(path, '/');
-  if (slash != nullptr) {
-    std::printf("internal error: relative pathname and non-matching case sensitivity\n");
-    directory.assign(path, static_cast<size_t>(slash - path));
-    fileName = slash + 1;
-  }
-  std::string matched;
-  if (DIR* listing = opendir(directory.c_str())) {
-    while (const dirent* entry = readdir(listing)) {
-      if (equalIgnoringAsciiCase(entry->d_name, fileName.c_str())) {
-        matched = entry->d_name;
-        break;
-      }
-    }
-    closedir(listing);
-  } else {
-    std::printf("cannot read directory %s - watch case sensitivity for directory names!\n", directory.c_str());
-  }
-  if (matched.empty()) return path;
-  std::string found = slash != nullptr ? directory + "/" + matched : matched;
-  std::printf("can open(\"%s\", \"wb\");\n", found.c_str());
-  return found;
-}
 
 bool writeAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
@@ -65,7 +32,7 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
 
 HttpBodyFile::HttpBodyFile(const char* fileName) {
   if (fileName == nullptr || fileName[0] == '\0') return;
-  std::string path = findTargetAnyCase(fileName);
+  std::string path = writePathAnyCase(fileName);
   struct stat status;
   const bool exists = stat(path.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) {

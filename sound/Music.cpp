@@ -42,7 +42,9 @@ FILE* openMusicFile(const char* fileName) {
   return nullptr;
 }
 
-Mix_MusicType mixerType(MusicKind kind) {
+}  // namespace
+
+Mix_MusicType mixerMusicType(MusicKind kind) {
   switch (kind) {
     case MusicKind::Wave:
       return MUS_WAV;
@@ -61,8 +63,6 @@ Mix_MusicType mixerType(MusicKind kind) {
   }
   return MUS_NONE;
 }
-
-}  // namespace
 
 void playMusic(const char* fileName) {
   stopMusic();
@@ -84,7 +84,7 @@ void playMusic(const char* fileName) {
   }
   // The stream stays ours (closed exactly once, here or in stopMusic) rather than SDL_mixer's,
   // whose decoders differ in whether and when they close a stream handed to them.
-  currentMusic = Mix_LoadMUSType_RW(stream, mixerType(kind), 0);
+  currentMusic = Mix_LoadMUSType_RW(stream, mixerMusicType(kind), 0);
   if (currentMusic == nullptr) {
     SDL_RWclose(stream);
     return reportFailure();

@@ -9,31 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sound/Music.h"
 #include "sound/SampleFileCheck.h"
-
-namespace {
-
-Mix_MusicType mixerType(MusicKind kind) {
-  switch (kind) {
-    case MusicKind::Wave:
-      return MUS_WAV;
-    case MusicKind::Ogg:
-      return MUS_OGG;
-    case MusicKind::Flac:
-      return MUS_FLAC;
-    case MusicKind::Midi:
-      return MUS_MID;
-    case MusicKind::Mp3:
-      return MUS_MP3;
-    case MusicKind::Module:
-      return MUS_MOD;
-    case MusicKind::None:
-      break;
-  }
-  return MUS_NONE;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool mixerOpen = [] {
@@ -45,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!musicFileAcceptable(kind, file) || !mixerOpen || kind == MusicKind::Midi) return 0;
   SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (stream == nullptr) return 0;
-  if (Mix_Music* music = Mix_LoadMUSType_RW(stream, mixerType(kind), 0)) Mix_FreeMusic(music);
+  if (Mix_Music* music = Mix_LoadMUSType_RW(stream, mixerMusicType(kind), 0)) Mix_FreeMusic(music);
   SDL_RWclose(stream);
   return 0;
 }
