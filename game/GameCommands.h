@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/InputCommands.h"
+#include "files/DirectoryCommands.h"
 #include "files/FileChannelCommands.h"
 #include "files/IniCommands.h"
 #include "files/PlatformCommands.h"

@@ -435,6 +435,67 @@ TEST_F(PairlyReplay, HarnessRejectsBadScriptsAndOptionsBeforeStarting) {
   }
 }
 
+// The game's own executable takes the harness options: the same script gives the same frames, byte
+// for byte, and the same output as the harness program. Arguments it does not know are the game's.
+TEST_F(PairlyReplay, TheGameTakesTheHarnessOptionsAndPlaysTheSameFrames) {
+  const std::vector<Grid> deals = dealsFor(kSeed, 1);
+  Script script;
+  script.startGame();
+  script.turn(cellsOf(deals[0]).at(1)[0]);
+  script.idle(5);
+  const fs::path scriptPath = dir / "script.txt";
+  std::ofstream(scriptPath) << script.text;
+  const std::string frames = std::to_string(script.frames());
+  fs::create_directories(dir / "harness");
+  fs::create_directories(dir / "game");
+  const ChildResult harness =
+      runChild(PAIRLY_REPLAY, {"--data", dir.string(), "--script", scriptPath.string(), "--seed", std::to_string(kSeed),
+                               "--max-frames", frames, "--dump-dir", (dir / "harness").string(), "--dump-every", "7"});
+  const ChildResult game =
+      runChild(PAIRLY, {"--headless", "--replay", scriptPath.string(), "--data", dir.string(), "--seed",
+                        std::to_string(kSeed), "--max-frames", frames, "--dump-dir", (dir / "game").string(),
+                        "--dump-every", "7", "--a-game-option", "its-value"});
+  ASSERT_EQ(harness.status, 0) << harness.err;
+  ASSERT_EQ(game.status, 0) << game.err;
+  EXPECT_EQ(game.out, harness.out);
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "harness")) {
+    const fs::path twin = dir / "game" / entry.path().filename();
+    std::ifstream a(entry.path(), std::ios::binary), b(twin, std::ios::binary);
+    const std::string left((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string right((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(!left.empty() && left == right) << entry.path().filename();
+    ++compared;
+  }
+  EXPECT_EQ(compared, script.frames() / 7);
+}
+
+// Without a display the windowed game does not fail somewhere inside start-up: it says how to run.
+TEST(PairlyEntry, WithoutADisplayTheGameSaysHowToRunIt) {
+  const ChildResult result = runChild(PAIRLY, {}, {"DISPLAY=:64999", "SDL_VIDEODRIVER=x11"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("pairly: there is no display"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("xvfb-run -a "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("--headless"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out.find("Init OK"), std::string::npos);
+}
+
+// A mistaken engine option stops the game before it starts; the game's own arguments do not.
+TEST(PairlyEntry, MistakenEngineOptionsStopTheGameBeforeItStarts) {
+  const std::vector<std::vector<std::string>> mistakes = {
+      {"--headless", "--seed", "many"},
+      {"--headless", "--max-frames"},
+      {"--headless", "--dump-dir", "/tmp"},
+      {"--headless", "--replay", "/nonexistent/script.txt"},
+  };
+  for (const auto& arguments : mistakes) {
+    const ChildResult result = runChild(PAIRLY, arguments);
+    EXPECT_EQ(result.status, 2) << arguments.back();
+    EXPECT_NE(result.err.find("pairly: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Init OK"), std::string::npos) << arguments.back();
+  }
+}
+
 // The fade into the menu ends on the whole menu picture, and from that frame on the picture stays
 // behind the menu: no frame between the fade and the menu falls back to black. Both the first
 // opening and the return from a game are watched, every frame dumped.
