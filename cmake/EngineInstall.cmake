@@ -1,7 +1,7 @@
 # The SDK: `cmake --install build --prefix P` lays out what a game maker builds against.
 #
 #   P/include/PairlyEngine/   PairlyEngine.h (every command) and the engine's headers by folder
-#   P/lib/                    libpairly-engine.a
+#   P/lib/                    libpairly-engine.a (and the engine's other layers, if split)
 #   P/lib/cmake/PairlyEngine/ the CMake package: find_package(PairlyEngine), PairlyEngine::Engine
 #   P/lib/pkgconfig/          pairly-engine.pc
 #   P/share/PairlyEngine/     smalfont.bmp, the readable font a program finds beside itself
@@ -25,11 +25,39 @@ foreach(subsystem IN LISTS ENGINE_SUBSYSTEMS ITEMS engine)
 endforeach()
 install(FILES PairlyEngine.h DESTINATION ${ENGINE_SDK_INCLUDE_DIR} COMPONENT sdk)
 
-# The engine's libraries, lowest layer last, as a linker wants them.
-set(ENGINE_SDK_LIBRARIES engine)
+# The engine's libraries: every static library of ours that `engine` links, however its layers are
+# split, in link order (a library before the ones it uses).
+function(engine_sdk_visit target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(imported ${target} IMPORTED)
+  get_target_property(type ${target} TYPE)
+  get_property(seen GLOBAL PROPERTY ENGINE_SDK_SEEN)
+  if(imported OR ${target} IN_LIST seen)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ENGINE_SDK_SEEN ${target})
+  if(type STREQUAL "STATIC_LIBRARY")
+    get_target_property(dependencies ${target} LINK_LIBRARIES)
+  elseif(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(dependencies ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    return()
+  endif()
+  foreach(dependency IN LISTS dependencies)
+    engine_sdk_visit(${dependency})
+  endforeach()
+  if(type STREQUAL "STATIC_LIBRARY")
+    set_property(GLOBAL APPEND PROPERTY ENGINE_SDK_POSTORDER ${target})
+  endif()
+endfunction()
+engine_sdk_visit(engine)
+get_property(ENGINE_SDK_LIBRARIES GLOBAL PROPERTY ENGINE_SDK_POSTORDER)
+list(REVERSE ENGINE_SDK_LIBRARIES)
 set(ENGINE_SDK_LIBRARY_NAMES "")
 foreach(library IN LISTS ENGINE_SDK_LIBRARIES)
-  set(installed_name pairly-${library})
+  string(REPLACE "_" "-" installed_name "pairly-${library}")
   install(FILES $<TARGET_FILE:${library}> DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME lib${installed_name}.a COMPONENT sdk)
   list(APPEND ENGINE_SDK_LIBRARY_NAMES ${installed_name})
 endforeach()

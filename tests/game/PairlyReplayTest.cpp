@@ -4,6 +4,7 @@
 // The scripts know the deal because the test seeds the same random generator as the harness and
 // runs the game's own deal routine; the harness itself knows nothing about the game.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -286,6 +287,44 @@ TEST_F(PairlyReplay, AnyFinishedGameBeatsARecordOfFFFF) {
   const ChildResult result = run(script);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(recordFile(), std::string("\x0D\x00", 2));
+}
+
+// Installed from a package, the program folder is not the player's to write: the record goes to the
+// player's data folder instead, and the program folder stays untouched. Root may write anywhere, so
+// under root the game runs as the user nobody.
+TEST_F(PairlyReplay, ReadOnlyProgramFolderKeepsTheRecordInTheUsersDataFolder) {
+  const std::vector<Grid> deals = dealsFor(kSeed, 1);
+  Script script;
+  script.startGame();
+  script.playWithOneMismatch(deals[0]);
+  script.quitFromMenu();
+  const fs::path scriptPath = dir / "script.txt";
+  std::ofstream(scriptPath) << script.text;
+  char pattern[] = "/tmp/pairly-home-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path home = pattern;
+  fs::permissions(home, fs::perms::all);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+
+  std::vector<std::string> arguments = {"--data", dir.string(),         "--script", scriptPath.string(),
+                                        "--seed", std::to_string(kSeed)};
+  std::string program = PAIRLY_REPLAY;
+  if (geteuid() == 0) {
+    arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+    program = "/usr/bin/setpriv";
+  }
+  const ChildResult result =
+      runChild(program, arguments, {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string()});
+  fs::permissions(dir, fs::perms::owner_all);
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(countLines(result.out, "end program"), 1) << result.out;
+  std::ifstream saved(home / "data" / "pairly" / "rekord.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()),
+            std::string("\x0D\x00", 2));
+  EXPECT_FALSE(fs::exists(dir / "rekord.txt"));
+  fs::remove_all(home);
 }
 
 TEST_F(PairlyReplay, EmptyRecordFileEndsTheProgramWhenAGameStarts) {
