@@ -11,6 +11,8 @@
 
 #include "device/InputCommands.h"
 #include "device/InputLineCommands.h"
+#include "engine/EngineMain.h"
+#include "engine/FrameCommands.h"
 #include "files/DirectoryCommands.h"
 #include "files/FileChannelCommands.h"
 #include "files/IniCommands.h"
@@ -24,8 +26,6 @@
 #include "net/HttpCommands.h"
 #include "net/NetCommands.h"
 #include "pathfind/PathfindCommands.h"
-#include "runtime/EngineMain.h"
-#include "runtime/FrameCommands.h"
 #include "runtime/Number.h"
 #include "runtime/NumberCommands.h"
 #include "runtime/RuntimeArray.h"

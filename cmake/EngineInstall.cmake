@@ -13,7 +13,7 @@ include(GNUInstallDirs)
 
 set(ENGINE_SDK_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/PairlyEngine)
 # Headers of the engine's folders, the platform's own realisation (host/ or console/) included.
-foreach(subsystem IN LISTS ENGINE_SUBSYSTEMS ITEMS engine)
+foreach(subsystem IN LISTS ENGINE_SUBSYSTEMS)
   if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${subsystem})
     install(DIRECTORY ${subsystem}/ DESTINATION ${ENGINE_SDK_INCLUDE_DIR}/${subsystem} COMPONENT sdk
             FILES_MATCHING PATTERN "*.h" PATTERN "console" EXCLUDE PATTERN "host" EXCLUDE)

@@ -6,7 +6,7 @@
 // The game has one outer loop (gameMain) and the routine groups menu, board, turns and record.
 #pragma once
 
-#include "runtime/EngineMain.h"
+#include "engine/EngineMain.h"
 #include "runtime/RuntimeArray.h"
 #include "runtime/RuntimeString.h"
 

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "device/InputCommands.h"
+#include "engine/EngineMain.h"
+#include "engine/FrameCommands.h"
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/RendererCommands.h"
 #include "gfx2d/SpriteCommands.h"
-#include "runtime/EngineMain.h"
-#include "runtime/FrameCommands.h"
 
 namespace {
 

@@ -25,13 +25,13 @@
 
 #include "device/GpioSource.h"
 #include "device/InputCommands.h"
+#include "engine/EngineMain.h"
+#include "engine/FrameCommands.h"
 #include "examples/common/RawTerminal.h"
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/RendererCommands.h"
 #include "pathfind/PathfindCommands.h"
-#include "runtime/EngineMain.h"
-#include "runtime/FrameCommands.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/EngineMain.h"
-#include "runtime/host/ReplayHarness.h"
+#include "engine/EngineMain.h"
+#include "engine/host/ReplayHarness.h"
 
 int runEngine(int argc, char** argv, const GameDescription& description, GameMainRoutine gameMain) {
   std::string error;

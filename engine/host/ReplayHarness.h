@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/EngineMain.h"
+#include "engine/EngineMain.h"
 
 struct EngineOptions {
   bool headless = false;

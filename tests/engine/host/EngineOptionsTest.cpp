@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/host/ReplayHarness.h"
+#include "engine/host/ReplayHarness.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 //
 // runEngine is the platform's entry. On the handheld it starts the runtime on the console's own
 // display and buttons. On the desktop it first reads the engine's options (see
-// runtime/host/ReplayHarness.h: --headless, --replay, --seed, --max-frames, --dump-dir,
+// engine/host/ReplayHarness.h: --headless, --replay, --seed, --max-frames, --dump-dir,
 // --dump-every, --data) and then opens a window with the keyboard and the first gamepad, or runs
 // headless, in virtual time when it replays a script. Everything else on the command line is the
 // game's own: it stays in cmdCommandLine.

@@ -1,5 +1,5 @@
 // The desktop's engine options and the devices they install (see ReplayHarness.h).
-#include "runtime/host/ReplayHarness.h"
+#include "engine/host/ReplayHarness.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -15,11 +15,11 @@
 #include "device/GpioSource.h"
 #include "device/ReplayGpioSource.h"
 #include "device/host/SdlGpioSource.h"
+#include "engine/Startup.h"
 #include "gfx2d/host/HeadlessPresenter.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
-#include "runtime/Startup.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The start-up every platform shares: the game's description becomes the start-up configuration.
-#include "runtime/EngineMain.h"
+#include "engine/EngineMain.h"
 
+#include "engine/Startup.h"
 #include "runtime/RuntimeGlobals.h"
-#include "runtime/Startup.h"
 
 RuntimeString buildCommandLine(int argc, char** argv) {
   RuntimeString line;
