@@ -224,7 +224,3 @@ Number cmdDrawText3D(const RuntimeString& text, Number x, Number y, Number z, Nu
   if (rainbows3D != nullptr) drawText3D(*rainbows3D, text.cStr(), asFloat(x), asFloat(y), asFloat(z), asFloat(size));
   return 0;
 }
-
-void resetScene3DFrameFlag() {
-  if (rainbows3D != nullptr) rainbows3D->sceneThisFrame = false;
-}
