@@ -216,7 +216,7 @@ Number cmdAddPolygonVertex(Number x, Number y, Number u, Number v, Number colour
 }
 
 Number cmdDrawPolygon() {
-  texturedPolygon().draw();
+  if (rainbows3D != nullptr) texturedPolygon().draw(*rainbows3D);
   return 0;
 }
 
