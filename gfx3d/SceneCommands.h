@@ -85,6 +85,3 @@ Number cmdDrawPolygon();
 // Draws the text with the current font at the scene point (x, y, z), size units high; size 0 draws it
 // flat on the screen at the projected point instead; 0.
 Number cmdDrawText3D(const RuntimeString& text, Number x, Number y, Number z, Number size);
-
-// Clears the scene's per-frame flag; the frame present and the viewport command call it.
-void resetScene3DFrameFlag();
