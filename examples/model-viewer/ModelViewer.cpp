@@ -1,8 +1,8 @@
-// modelviewer: shows a model file (binary, text or world) lit and turning in front of a 2D
+// model-viewer: shows a model file (binary, text or world) lit and turning in front of a 2D
 // background, orbits it with the arrow keys, zooms with A and Z, and prints the frame rate once a
 // second. Escape or closing the window ends it.
 //
-//   modelviewer [MODEL] [--texture PICTURE] [--frames N --save FILE.bmp]
+//   model-viewer [MODEL] [--texture PICTURE] [--frames N --save FILE.bmp]
 //
 // Without a model a textured cube is built. --frames runs N frames without a window and saves the
 // last one as a BMP.
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<SdlWindowPresenter> window;
   if (headlessFrames <= 0) {
-    window = std::make_unique<SdlWindowPresenter>("modelviewer");
+    window = std::make_unique<SdlWindowPresenter>("model-viewer");
     setPresenter(window.get());
   }
   renderer = new OpenGLRainbows();
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
   if (modelPath != nullptr) {
     if (cmdLoadObject(modelPath, kModelSlot) == 0) {
-      std::fprintf(stderr, "modelviewer: cannot load %s\n", modelPath);
+      std::fprintf(stderr, "model-viewer: cannot load %s\n", modelPath);
       return 1;
     }
   } else {
