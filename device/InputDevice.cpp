@@ -156,12 +156,9 @@ int InputDevice::readCharacter() {
     if (c == 0) continue;
     // Shifting never turns a character into a control code or a negative value: a shifted value
     // below 32 (a space, a digit or a line end under L) keeps the unshifted character.
-    int shifted = c;
-    if (j.buttons[kButtonL] != 0) {
-      shifted = c - 32;
-    } else if (j.buttons[kButtonR] != 0 && c >= 'a' && c <= 'z') {
-      shifted = c - 32;
-    }
+    const bool lowerCase = c >= 'a' && c <= 'z';
+    const bool shift = j.buttons[kButtonL] != 0 || (j.buttons[kButtonR] != 0 && lowerCase);
+    const int shifted = shift ? c - 32 : c;
     result = shifted >= 32 ? shifted : c;
   }
   if (result == lastCharacter) return 0;

@@ -472,8 +472,11 @@ void drawSprite3D(Rainbows3D& state, int32_t sprite, float x, float y, float z, 
   const SpriteSizes sizes = spriteSizes(sprite);
   const float right[3] = {m[0], m[4], m[8]};
   const float up[3] = {m[1], m[5], m[9]};
-  const float hw = static_cast<float>(sizes.width / 4) * scale;
-  const float hh = static_cast<float>(sizes.height / 2) * scale;
+  // Whole pixels first: the quarter width and half height are taken in integers.
+  const int32_t quarterWidth = sizes.width / 4;
+  const int32_t halfHeight = sizes.height / 2;
+  const float hw = static_cast<float>(quarterWidth) * scale;
+  const float hh = static_cast<float>(halfHeight) * scale;
   float p0[3], p1[3], p2[3], p3[3];
   for (int i = 0; i < 3; ++i) {
     const float at = i == 0 ? x : i == 1 ? y : z;

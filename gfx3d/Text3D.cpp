@@ -105,7 +105,8 @@ void layoutText3D(const char* text, const float at[3], float size, const float m
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
     const int g = *p % glyphs;
     quad.s0 = static_cast<float>(g % 16) * cellU;
-    quad.t0 = static_cast<float>(rows - 1 - g / 16) * cellV;
+    const int row = rows - 1 - g / 16;  // sixteen glyphs a row; t counts up from the texture's foot
+    quad.t0 = static_cast<float>(row) * cellV;
     emit(quad, context);
     for (auto& corner : quad.corners)
       for (int i = 0; i < 3; ++i) corner[i] += right[i];

@@ -257,13 +257,13 @@ struct TextOrder {
 
 }  // namespace
 
-#define DEFINE_COMPARISONS(Left, Right, order)              \
-  Number operator==(Left a, Right b) { return order.eq(); } \
-  Number operator!=(Left a, Right b) { return order.ne(); } \
-  Number operator<(Left a, Right b) { return order.lt(); }  \
-  Number operator>(Left a, Right b) { return order.gt(); }  \
-  Number operator<=(Left a, Right b) { return order.le(); } \
-  Number operator>=(Left a, Right b) { return order.ge(); }
+#define DEFINE_COMPARISONS(Left, Right, order)                \
+  Number operator==(Left a, Right b) { return (order).eq(); } \
+  Number operator!=(Left a, Right b) { return (order).ne(); } \
+  Number operator<(Left a, Right b) { return (order).lt(); }  \
+  Number operator>(Left a, Right b) { return (order).gt(); }  \
+  Number operator<=(Left a, Right b) { return (order).le(); } \
+  Number operator>=(Left a, Right b) { return (order).ge(); }
 
 DEFINE_COMPARISONS(const RuntimeString&, const RuntimeString&, (TextOrder{compareText(a.cStr(), b.cStr())}))
 DEFINE_COMPARISONS(const RuntimeString&, const char*, (TextOrder{compareText(a.cStr(), b)}))

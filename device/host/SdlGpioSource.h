@@ -20,7 +20,8 @@ union SDL_Event;
 
 #include "device/GpioSource.h"
 
-struct _SDL_Joystick;
+// SDL 1.2's own name for its joystick handle, declared here so that this header needs no SDL header.
+struct _SDL_Joystick;  // NOLINT(bugprone-reserved-identifier)
 
 class SdlGpioSource final : public GpioSource {
  public:

@@ -85,6 +85,8 @@
 
 // The resolved entry points, null until the library is loaded.
 struct GlFunctionTable {
+// The parameter list cannot be put in parentheses: it is one already.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define GL_TABLE_MEMBER(result, name, parameters, arguments) result(GLAPIENTRY* name) parameters = nullptr;
   GL_ENTRY_POINTS(GL_TABLE_MEMBER)
 #undef GL_TABLE_MEMBER

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/UpperMemory.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ TEST_P(UpperMallocSizes, TakesWholeBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UpperMallocSizes,
                          ::testing::Values(SizeCase{1, 1}, SizeCase{1024, 1}, SizeCase{1025, 2}, SizeCase{4096, 4},
-                                           SizeCase{4097, 5}));
+                                           SizeCase{4097, 5}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return testsupport::caseNameOf("Bytes", info.param.bytes);
+                         });
 
 TEST_F(UpperMemoryTest, FirstAllocationIsAtTheStartOfTheRegion) {
   void* p = UpperMalloc(1024);

@@ -10,6 +10,7 @@
 
 #include "files/DirectoryCommands.h"
 #include "files/DirectoryUtilities.h"
+#include "support/CaseName.h"
 #include "tests/files/ScratchDirectory.h"
 
 namespace {
@@ -39,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Wildcard,
                                          WildcardCase{"*ab", "aab", true}, WildcardCase{"*aab", "aaab", true},
                                          WildcardCase{"abc", "ABC", true}, WildcardCase{"ab", "abc", false},
                                          WildcardCase{"", "a", false}, WildcardCase{"?", "", false},
-                                         WildcardCase{"*?", "a", true}, WildcardCase{"*?", ".", false}));
+                                         WildcardCase{"*?", "a", true}, WildcardCase{"*?", ".", false}),
+                         [](const testing::TestParamInfo<WildcardCase>& info) {
+                           return testsupport::caseNameOf(info.param.pattern, "_on_", info.param.name);
+                         });
 
 class DirectoryTest : public ScratchDirectory {};
 

@@ -8,6 +8,7 @@
 #include "files/DeviceIdentification.h"
 #include "files/PlatformCommands.h"
 #include "files/PlatformInfo.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlatformKeyword,
                          testing::Values(KeywordCase{"", "LINUX"}, KeywordCase{"DEVICE", "GP2X"},
                                          KeywordCase{"device", "GP2X"}, KeywordCase{"Device", "GP2X"},
                                          KeywordCase{" ID", "NO_DATA"}, KeywordCase{"LINUX", "NO_DATA"},
-                                         KeywordCase{"DEVICE ", "NO_DATA"}, KeywordCase{"d\xC3\xA9vice", "NO_DATA"}));
+                                         KeywordCase{"DEVICE ", "NO_DATA"}, KeywordCase{"d\xC3\xA9vice", "NO_DATA"}),
+                         [](const testing::TestParamInfo<KeywordCase>& info) {
+                           return testsupport::caseNameFrom(info.param.keyword);
+                         });
 
 TEST(PlatformInfo, TimeHasNoLeadingZeros) {
   std::tm parts{};

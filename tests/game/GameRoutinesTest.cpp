@@ -17,6 +17,7 @@
 #include "game/Pairly.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
+#include "support/CaseName.h"
 #include "tests/files/ScratchDirectory.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST_P(Deal, DependsOnlyOnTheRandomStream) {
   EXPECT_LT(same, 25);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Deal, ::testing::Values(1u, 2u, 7u, 12345u, 4294967295u));
+INSTANTIATE_TEST_SUITE_P(Seeds, Deal, ::testing::Values(1u, 2u, 7u, 12345u, 4294967295u), testsupport::CaseName());
 
 // Ends the child process with 100 + the runtime error code, so the parent can tell them apart.
 [[noreturn]] void exitWithCode(int code) { std::_Exit(100 + code); }

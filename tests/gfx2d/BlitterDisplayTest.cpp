@@ -14,6 +14,7 @@
 #include "device/console/ControlRegisters.h"
 #include "gfx2d/Screen.h"
 #include "gfx2d/console/BlitterDisplay.h"
+#include "support/CaseName.h"
 #include "support/ConsoleHardwareModel.h"
 
 namespace {
@@ -166,7 +167,11 @@ TEST_P(OddPixelCopy, SetsBitFourRoundsDownAndCopiesTheExactRectangle) {
 
 INSTANTIATE_TEST_SUITE_P(Parities, OddPixelCopy,
                          ::testing::Values(OddCase{0, 10, 8}, OddCase{1, 10, 8}, OddCase{0, 11, 8}, OddCase{1, 11, 7},
-                                           OddCase{3, 12, 1}, OddCase{2, 13, 5}));
+                                           OddCase{3, 12, 1}, OddCase{2, 13, 5}),
+                         [](const testing::TestParamInfo<OddCase>& info) {
+                           const OddCase& c = info.param;
+                           return testsupport::caseNameOf("From", c.sx, "_to", c.dx, "_width", c.w);
+                         });
 
 TEST_F(BlitterDisplayTest, KeyedCopyLeavesKeyColouredSourcePixelsUntouched) {
   constexpr uint16_t kKey = kSpriteKeyColour;
@@ -222,7 +227,11 @@ TEST_P(FillRectangle, PaintsExactlyItsRectangle) {
 INSTANTIATE_TEST_SUITE_P(Rectangles, FillRectangle,
                          ::testing::Values(FillCase{0, 0, 320, 240}, FillCase{1, 1, 1, 1}, FillCase{3, 5, 6, 2},
                                            FillCase{318, 238, 2, 2}, FillCase{319, 0, 1, 240},
-                                           FillCase{100, 100, 33, 17}));
+                                           FillCase{100, 100, 33, 17}),
+                         [](const testing::TestParamInfo<FillCase>& info) {
+                           const FillCase& c = info.param;
+                           return testsupport::caseNameOf("At", c.x, "_", c.y, "_size", c.w, "x", c.h);
+                         });
 
 TEST_F(BlitterDisplayTest, RectanglesOutsideTheFrameOrSourcesOutsideUpperMemoryStartNothing) {
   const uint32_t picture = makePicture(8, 8, [](int32_t, int32_t) { return 0x0F0F; });

@@ -7,6 +7,7 @@
 #include "gfx2d/RendererCommands.h"
 #include "gfx2d/SpriteCommands.h"
 #include "gfx2d/host/HeadlessPresenter.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -47,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ViewportTest,
     ::testing::Values(ViewportCase{-10, 20, 100, 50, 0, 20, 100, 50}, ViewportCase{300, 0, 100, 100, 300, 0, 20, 100},
                       ViewportCase{0, 0, 0, 0, 0, 0, 320, 240}, ViewportCase{100, 50, 0, 10, 100, 50, 220, 190},
-                      ViewportCase{2147483000, 0, 2147483000, 10, 2147483000, 0, 320 - 2147483000, 10}));
+                      ViewportCase{2147483000, 0, 2147483000, 10, 2147483000, 0, 320 - 2147483000, 10}),
+    [](const testing::TestParamInfo<ViewportCase>& info) {
+      const ViewportCase& c = info.param;
+      return testsupport::caseNameOf("At", c.x, "_", c.y, "_size", c.w, "x", c.h);
+    });
 
 TEST_F(RendererTest, LimitFrameRate) {
   for (const auto& [fps, period] : {std::pair{0.0, 2.0}, {-5.0, 2.0}, {60.0, 1000.0 / 60}, {50.0, 20.0}}) {

@@ -10,6 +10,7 @@
 #include "gfx2d/PixelSpans.h"
 #include "gfx2d/SpriteCommands.h"
 #include "gfx2d/SpriteDrawing.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -106,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{255, 0xFFFF, 0xFFFF, 0xFFFF}, BlendCase{255, 0x0000, 0xFFFF, 0xF7DE},
         BlendCase{128, 0x8000, 0xF800, 0xF800},  // 0x8000 + 0x7C00 = 0xFC00 > 0xF800: saturates
         BlendCase{128, 0x0000, 0x07E0, 0x03E0},
-        BlendCase{1, 0x0001, 0xFFFF, 0x0001}));  // the added 0xF8 and 0x7 fall below their channel masks
+        BlendCase{1, 0x0001, 0xFFFF, 0x0001}),  // the added 0xF8 and 0x7 fall below their channel masks
+    [](const testing::TestParamInfo<BlendCase>& info) {
+      const BlendCase& c = info.param;
+      return testsupport::caseNameOf("Blend", c.blend, std::hex, "_source", c.source, "_onto", c.destination);
+    });
 
 TEST_F(SpriteDrawingTest, StretchSamplesInSixteenSixteen) {
   Sprite& s = makeSprite(1, 10, 1, coded);

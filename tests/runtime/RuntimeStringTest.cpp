@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/RuntimeString.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -37,7 +38,12 @@ TEST_P(RuntimeStringReserve, CapacityExceedsTheRequestInSteps) {
 INSTANTIATE_TEST_SUITE_P(Growth, RuntimeStringReserve,
                          testing::Values(ReserveCase{UINT32_MAX, 0, 512}, ReserveCase{UINT32_MAX, 511, 512},
                                          ReserveCase{0, 511, 512}, ReserveCase{0, 512, 1024},
-                                         ReserveCase{UINT32_MAX, 1000, 1024}, ReserveCase{2000, 10, 2048}));
+                                         ReserveCase{UINT32_MAX, 1000, 1024}, ReserveCase{2000, 10, 2048}),
+                         [](const testing::TestParamInfo<ReserveCase>& info) {
+                           const ReserveCase& c = info.param;
+                           if (c.before == UINT32_MAX) return testsupport::caseNameOf("Request", c.request);
+                           return testsupport::caseNameOf("Request", c.request, "_after", c.before);
+                         });
 
 TEST(RuntimeString, AppendingEmptyToEmptyAllocates) {
   RuntimeString s;
@@ -99,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatNumberTable,
                                          FormatCase{1.25, "1.25"}, FormatCase{1.0 / 3.0, ".3333333333"},
                                          FormatCase{123456.789, "123456.789"}, FormatCase{9999999999.0, "9999999999"},
                                          FormatCase{10000000000.0, "1.000000000e+10"},
-                                         FormatCase{0.00001, "1.000000000e-05"}, FormatCase{-0.25, "-.25"}));
+                                         FormatCase{0.00001, "1.000000000e-05"}, FormatCase{-0.25, "-.25"}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                           return testsupport::caseNameFrom(info.param.text);
+                         });
 
 TEST(FormatNumber, ConstructionsFromNumbersAndIntegers) {
   EXPECT_STREQ(RuntimeString(Number{2.5}).cStr(), "2.5");
@@ -118,7 +127,10 @@ TEST_P(ParseNumberTable, ReadsTheLeadingNumber) { EXPECT_EQ(parseNumber(GetParam
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseNumberTable,
                          testing::Values(ParseCase{"12abc", 12}, ParseCase{"abc", 0}, ParseCase{" 7", 7},
-                                         ParseCase{"-3.5e2", -350}, ParseCase{"", 0}, ParseCase{"1,5", 1}));
+                                         ParseCase{"-3.5e2", -350}, ParseCase{"", 0}, ParseCase{"1,5", 1}),
+                         [](const testing::TestParamInfo<ParseCase>& info) {
+                           return testsupport::caseNameFrom(info.param.text);
+                         });
 
 TEST(ParseNumber, IgnoresTheProcessLocale) {
   const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");

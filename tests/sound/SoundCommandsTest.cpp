@@ -9,6 +9,7 @@
 #include <set>
 
 #include "sound/SoundCommands.h"
+#include "support/CaseName.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {
@@ -168,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SoundVolume,
                              {0.999, 126},  // 99 percent, whole steps
                              {0.011, 1},
                              {std::numeric_limits<Number>::quiet_NaN(), 0},
-                         }));
+                         }),
+                         [](const auto& info) { return testsupport::caseNameOf("Volume", info.param.volume); });
 
 // Files the sample loader must reject; each leaves its slot empty, including the sample that was in
 // it before.

@@ -1,4 +1,4 @@
-// sound_demo [DIR]: plays generated samples and a music loop from the keyboard of a terminal.
+// sound-demo [DIR]: plays generated samples and a music loop from the keyboard of a terminal.
 //
 // Without DIR the demo writes its sound files into a fresh temporary directory first (the files of
 // tools/soundgen). Keys are read one at a time from standard input (raw mode on a terminal; piped
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   const bool ownDirectory = argc < 2;
   const std::string directory = ownDirectory ? makeSoundDirectory() : argv[1];
   if (directory.empty()) {
-    std::fprintf(stderr, "sound_demo: cannot write the demo's sound files\n");
+    std::fprintf(stderr, "sound-demo: cannot write the demo's sound files\n");
     return 1;
   }
 

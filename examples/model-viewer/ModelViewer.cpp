@@ -1,8 +1,8 @@
-// modelviewer: shows a model file (binary, text or world) lit and turning in front of a 2D
+// model-viewer: shows a model file (binary, text or world) lit and turning in front of a 2D
 // background, orbits it with the pad (arrow keys), zooms with A (Z) and B (X), and prints the frame
 // rate once a second. SELECT (Tab or Escape) or closing the window ends it.
 //
-//   modelviewer [MODEL] [--texture PICTURE] [--frames N --save FILE.bmp] [engine options]
+//   model-viewer [MODEL] [--texture PICTURE] [--frames N --save FILE.bmp] [engine options]
 //
 // Without a model a textured cube is built. --frames runs N frames without a window and saves the
 // last one as a BMP.
@@ -71,7 +71,7 @@ void viewerMain() {
   if (headlessFrames > 0) cmdLimitFrameRate(0);
   if (modelPath != nullptr) {
     if (cmdLoadObject(modelPath, kModelSlot) == 0) {
-      std::fprintf(stderr, "modelviewer: cannot load %s\n", modelPath);
+      std::fprintf(stderr, "model-viewer: cannot load %s\n", modelPath);
       cmdEnd();
     }
   } else {
@@ -140,6 +140,6 @@ int main(int argc, char** argv) {
   if (modelPath != nullptr) modelPath = (modelFile = std::filesystem::absolute(modelPath).string()).c_str();
   static char headless[] = "--headless";
   if (headlessFrames > 0) engineArguments.push_back(headless);
-  return runEngine(static_cast<int>(engineArguments.size()), engineArguments.data(), {.title = "modelviewer"},
+  return runEngine(static_cast<int>(engineArguments.size()), engineArguments.data(), {.title = "model-viewer"},
                    viewerMain);
 }
