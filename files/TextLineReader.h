@@ -4,8 +4,7 @@
 // Format: lines ended by LF or CR LF. Each read takes at most kLineBufferSize - 1 bytes through
 // fgets into a fixed kLineBufferSize-byte buffer, so no line, however long or whatever bytes it
 // holds, can make it write past that buffer; a longer line simply continues on the next read. A
-// NUL byte inside a line ends the text that the caller sees. The rest of the buffer after the text
-// is zero.
+// NUL byte inside a line ends the text that the caller sees. The buffer's last byte is always NUL.
 #pragma once
 
 #include <cstddef>
