@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/Services.h"
 #include "files/AsciiCase.h"
 #include "files/PackFile.h"
 

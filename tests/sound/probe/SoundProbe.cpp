@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "runtime/EngineMain.h"
-#include "runtime/Services.h"
+#include "engine/EngineMain.h"
+#include "engine/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/Music.h"
 #include "sound/SoundCommands.h"
