@@ -35,67 +35,74 @@ JoystickState decodeButtons(uint32_t b) {
   return j;
 }
 
+namespace {
+
+// The keys that follow one joystick button; the arrows follow the axes and Escape both volume
+// buttons (keyInTable).
+struct KeyButton {
+  int code;
+  int button;
+};
+constexpr KeyButton kKeyButtons[] = {
+    {KeyCode::kTab, kButtonSelect},
+    {KeyCode::kW, kButtonY},
+    {KeyCode::kCapsLock, kButtonY},
+    {KeyCode::kEnter, kButtonStart},
+    {KeyCode::kLeftCtrl, kButtonX},
+    {KeyCode::kS, kButtonX},
+    {KeyCode::kA, kButtonA},
+    {KeyCode::kZ, kButtonA},
+    {KeyCode::kD, kButtonB},
+    {KeyCode::kX, kButtonB},
+    {KeyCode::kLeftShift, kButtonL},
+    {KeyCode::kRightShift, kButtonR},
+    {KeyCode::kSpace, kButtonStickPush},
+    {KeyCode::kPageUp, kButtonVolumeDown},
+    {KeyCode::kPageDown, kButtonVolumeUp},
+};
+
+}  // namespace
+
 bool keyInTable(int code, const JoystickState& j) {
   const auto held = [&j](int button) { return j.buttons[button] != 0; };
   switch (code) {
-    case 1:
+    case KeyCode::kEscape:
       return held(kButtonVolumeDown) && held(kButtonVolumeUp);
-    case 15:
-      return held(kButtonSelect);
-    case 17:
-    case 58:
-      return held(kButtonY);
-    case 28:
-      return held(kButtonStart);
-    case 29:
-    case 31:
-      return held(kButtonX);
-    case 30:
-    case 44:
-      return held(kButtonA);
-    case 32:
-    case 45:
-      return held(kButtonB);
-    case 42:
-      return held(kButtonL);
-    case 54:
-      return held(kButtonR);
-    case 57:
-      return held(kButtonStickPush);
-    case 200:
+    case KeyCode::kUp:
       return j.axisY < 0;
-    case 201:
-      return held(kButtonVolumeDown);
-    case 203:
+    case KeyCode::kLeft:
       return j.axisX < 0;
-    case 205:
+    case KeyCode::kRight:
       return j.axisX > 0;
-    case 208:
+    case KeyCode::kDown:
       return j.axisY > 0;
-    case 209:
-      return held(kButtonVolumeUp);
     default:
-      return false;
+      break;
   }
+  for (const KeyButton& key : kKeyButtons) {
+    if (key.code == code) return held(key.button);
+  }
+  return false;
 }
 
 int characterForCode(int code) {
   int c = code;
   switch (code) {
-    case 14:
+    case KeyCode::kBackspace:
       c = 8;
       break;
-    case 28:
-    case 156:
+    case KeyCode::kEnter:
+    case KeyCode::kPadEnter:
       c = 10;
       break;
-    case 29:
-    case 42:
-    case 54:
-    case 56:
-    case 58:
-    case 69:
-    case 221:
+    // Modifiers and lock keys type nothing.
+    case KeyCode::kLeftCtrl:
+    case KeyCode::kLeftShift:
+    case KeyCode::kRightShift:
+    case KeyCode::kLeftAlt:
+    case KeyCode::kCapsLock:
+    case KeyCode::kNumLock:
+    case KeyCode::kMenu:
       c = 0;
       break;
     default:
@@ -141,6 +148,12 @@ bool InputDevice::keyDown(int code) {
   return keyInTable(code, decodeButtons());
 }
 
+void InputDevice::keysDown(std::array<bool, KeyCode::kCount>& down) {
+  pollGpio();
+  const JoystickState j = decodeButtons();
+  for (int code = 0; code < KeyCode::kCount; ++code) down[code] = keyInTable(code, j);
+}
+
 bool InputDevice::exitComboHeld() const {
   const JoystickState j = decodeButtons();
   return j.buttons[kButtonVolumeDown] != 0 && j.buttons[kButtonVolumeUp] != 0;
@@ -148,9 +161,9 @@ bool InputDevice::exitComboHeld() const {
 
 int InputDevice::readCharacter() {
   pollGpio();
+  const JoystickState j = decodeButtons();
   int result = 0;
-  for (int code = 0; code <= 254 && result == 0; ++code) {
-    const JoystickState j = decodeButtons();
+  for (int code = 0; code < KeyCode::kCount - 1 && result == 0; ++code) {
     if (!keyInTable(code, j)) continue;
     const int c = characterForCode(code);
     if (c == 0) continue;
@@ -167,8 +180,14 @@ int InputDevice::readCharacter() {
 }
 
 bool InputDevice::anyKeyDown() {
-  for (int code = 0; code <= 254; ++code) {
-    if (keyDown(code)) return true;
+  pollGpio();
+  return anyKeyInWord();
+}
+
+bool InputDevice::anyKeyInWord() const {
+  const JoystickState j = decodeButtons();
+  for (int code = 0; code < KeyCode::kCount - 1; ++code) {
+    if (keyInTable(code, j)) return true;
   }
   return false;
 }
@@ -182,7 +201,7 @@ void InputDevice::waitInput(bool exitComboEnabled, int32_t screenWidth, int32_t 
   for (int pass = 0; pass < 8; ++pass) {
     pollGpio();
     if (exitComboEnabled && exitComboHeld()) raiseRuntimeError(kNormalEnd);
-    if (anyKeyDown()) return;
+    if (anyKeyInWord()) return;
     clampPointer(screenWidth, screenHeight);
     const std::array<int32_t, 4> pointer = {pointerX, pointerY, 0, 0};
     if (pointer != waitPointer) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "device/GpioSource.h"
+#include "device/KeyCodes.h"
 
 // Point-of-view value that means "centred" (anything but 0, 9000, 18000 or 27000).
 inline constexpr int32_t kPovCentred = -1;
@@ -40,7 +41,8 @@ enum JoystickButton : int {
 
 // The joystick record for a button word (pure: reads no device).
 JoystickState decodeButtons(uint32_t gpioBits);
-// Whether the key with PC scan code `code` reads as down in the joystick record (the key table).
+// Whether the key with code `code` (KeyCodes.h) reads as down in the joystick record (the key
+// table).
 bool keyInTable(int code, const JoystickState& joystick);
 // The character a key code types, before shifting and repeat suppression; 0 for none.
 int characterForCode(int code);
@@ -62,17 +64,19 @@ class InputDevice {
   JoystickState decodeButtons() const { return ::decodeButtons(gpioBits); }
   // Whether key `code` (0...255) is down, reading the device afresh.
   bool keyDown(int code);
+  // Which of the key codes 0...255 are down, from one fresh read of the device.
+  void keysDown(std::array<bool, KeyCode::kCount>& down);
   // Whether both volume buttons are held in the last word read (the exit combination).
   bool exitComboHeld() const;
   // The next typed character, or 0; a held control types once.
   int readCharacter();
-  // Whether any key code 0...254 reads as down (each test reads the device afresh).
+  // Whether any key code 0...254 reads as down, from one fresh read of the device.
   bool anyKeyDown();
 
   // Clamps the pointer into 0...width-1 x 0...height-1 and keeps the clamped position.
   void clampPointer(int32_t width, int32_t height);
-  // Waits up to eight 5 ms passes for any control, pointer change or joystick movement. Holding
-  // both volume buttons ends the program when exitComboEnabled is set.
+  // Waits up to eight 5 ms passes (one device read each) for any control, pointer change or
+  // joystick movement. Holding both volume buttons ends the program when exitComboEnabled is set.
   void waitInput(bool exitComboEnabled, int32_t screenWidth, int32_t screenHeight);
 
   int32_t pointerX = 100;
@@ -84,6 +88,9 @@ class InputDevice {
   std::array<int16_t, 3> pointerState{};
 
  private:
+  // Whether any key code 0...254 is down in the last word read.
+  bool anyKeyInWord() const;
+
   GpioSource& source;
   bool opened = false;
   int lastCharacter = 0;

@@ -1,15 +1,19 @@
 // One key scan: the down state of every key code and its change since the previous scan.
 #include "device/KeyScan.h"
 
+#include <array>
+
 void KeyScan::scan(InputDevice& device) {
   if (keyDown.bounds(0) <= 0) {
-    keyDown.dimension(256);
-    keyEvent.dimension(256);
+    keyDown.dimension(KeyCode::kCount);
+    keyEvent.dimension(KeyCode::kCount);
   }
-  for (int code = 0; code < 256; ++code) {
+  std::array<bool, KeyCode::kCount> held;
+  device.keysDown(held);
+  for (int code = 0; code < KeyCode::kCount; ++code) {
     Number& down = keyDown.element(code);
     Number event;
-    if (device.keyDown(code)) {
+    if (held[code]) {
       event = down == 0 ? kKeyWentDown : kKeyStillDown;
       down = 1;
     } else {

@@ -15,7 +15,7 @@ inline constexpr Number kKeyStillUp = 0;
 
 class KeyScan {
  public:
-  // Reads every key code 0...255 (one device read each) and updates both arrays.
+  // Reads the device once and updates both arrays for every key code 0...255.
   void scan(InputDevice& device);
   // The event of `code` from the last scan (array rules: error 8 before the first scan).
   Number event(Number code) { return keyEvent.element(code); }

@@ -121,6 +121,7 @@ void runEndSequence(bool fromExitHandler) {
     netService = nullptr;
   }
 
+  setDataFileResolver(nullptr);
   for (FileResolver*& resolver : fileResolvers) {
     if (resolver == nullptr) continue;
     resolver->deletePendingTempFile();
@@ -191,7 +192,8 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
     resolver = new FileResolver;
     resolver->setPackPath(programFile.cStr());
   }
-  removeStalePackExtractions();  // left behind by runs that were killed
+  setDataFileResolver(fileResolvers[1]);  // every lookup goes through the second context
+  removeStalePackExtractions();           // left behind by runs that were killed
   cmdClearBackground();
   resetFrameClocks();
   renderer->presentFrame();

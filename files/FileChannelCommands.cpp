@@ -6,24 +6,23 @@
 
 #include "files/FileChannels.h"
 #include "files/LineDocument.h"
+#include "runtime/ByteReader.h"
+#include "runtime/ByteWriter.h"
 #include "runtime/RuntimeError.h"
 
 namespace {
 
 // Little-endian bytes of the low count bytes of value.
 void writeUnsigned(Number channel, Number value, size_t count) {
-  const uint32_t bits = toUInt32(value);
-  const uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
-                            static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
+  uint8_t bytes[4];
+  ByteWriter(bytes, sizeof bytes).u32(toUInt32(value));
   fileChannels.write(toInt32(channel), bytes, count);
 }
 
 Number readUnsigned(Number channel, size_t count) {
   uint8_t bytes[4] = {};
   fileChannels.read(toInt32(channel), bytes, count);
-  uint32_t bits = 0;
-  for (size_t i = count; i-- > 0;) bits = bits << 8 | bytes[i];
-  return static_cast<Number>(bits);
+  return static_cast<Number>(ByteReader(bytes, sizeof bytes).u32());
 }
 
 // A valid line index, or -1 after noting error 7 (the program goes on).
@@ -48,16 +47,14 @@ void cmdWriteByte(Number channel, Number value) { writeUnsigned(channel, value, 
 void cmdWriteWord(Number channel, Number value) { writeUnsigned(channel, value, 2); }
 void cmdWriteLong(Number channel, Number value) { writeUnsigned(channel, value, 4); }
 
+// A Number travels as its IEEE bits in two little-endian words, the high word first.
 void cmdWriteNumber(Number channel, Number value) {
   uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  const uint32_t high = static_cast<uint32_t>(bits >> 32);
-  const uint32_t low = static_cast<uint32_t>(bits);
   uint8_t bytes[8];
-  for (int i = 0; i < 4; ++i) {
-    bytes[i] = static_cast<uint8_t>(high >> (8 * i));
-    bytes[4 + i] = static_cast<uint8_t>(low >> (8 * i));
-  }
+  ByteWriter out(bytes, sizeof bytes);
+  out.u32(static_cast<uint32_t>(bits >> 32));
+  out.u32(static_cast<uint32_t>(bits));
   fileChannels.write(toInt32(channel), bytes, sizeof bytes);
 }
 
@@ -72,13 +69,9 @@ Number cmdReadLong(Number channel) { return readUnsigned(channel, 4); }
 Number cmdReadNumber(Number channel) {
   uint8_t bytes[8] = {};
   fileChannels.read(toInt32(channel), bytes, sizeof bytes);
-  uint64_t high = 0;
-  uint64_t low = 0;
-  for (int i = 3; i >= 0; --i) {
-    high = high << 8 | bytes[i];
-    low = low << 8 | bytes[4 + i];
-  }
-  const uint64_t bits = high << 32 | low;
+  ByteReader in(bytes, sizeof bytes);
+  const uint64_t high = in.u32();
+  const uint64_t bits = high << 32 | in.u32();
   Number value;
   std::memcpy(&value, &bits, sizeof value);
   return value;

@@ -1,9 +1,4 @@
-// The channel table and the shared line reader.
-//
-// readTextLine is the reader of outside text for channels and line documents: it reads through
-// fgets into a fixed 1024-byte buffer, so no line, however long or whatever bytes it holds, can
-// make it write past that buffer; a longer line simply continues on the next read. A NUL byte
-// inside a line ends the text that the caller sees.
+// The channel table.
 #include "files/FileChannels.h"
 
 #include <sys/stat.h>
@@ -14,16 +9,6 @@
 #include "runtime/RuntimeError.h"
 
 FileChannels fileChannels;
-
-bool readTextLine(FILE* file, char* line) {
-  std::memset(line, 0, kLineBufferSize);
-  if (std::fgets(line, static_cast<int>(kLineBufferSize), file) == nullptr) return false;
-  if (char* feed = std::strchr(line, '\n')) {
-    *feed = '\0';
-    if (feed > line && feed[-1] == '\r') feed[-1] = '\0';
-  }
-  return true;
-}
 
 FileChannels::~FileChannels() { closeAll(); }
 

@@ -1,5 +1,5 @@
-// The 8 numbered file channels that programs read and write sequentially, and the line reader
-// they share with the line-addressed documents.
+// The 8 numbered file channels that programs read and write sequentially. Lines are read through
+// the shared text line reader (TextLineReader.h).
 //
 // Owns the channel table; the cmd... functions live in FileChannelCommands.h. Misuse is fatal:
 // a channel number outside 0 to 7 is runtime error 7, a transfer on an empty channel or one that
@@ -14,13 +14,7 @@
 #include <cstdio>
 
 #include "files/FileReplacement.h"
-
-// Size of the buffer a line is read into: at most kLineBufferSize - 1 characters per read.
-inline constexpr size_t kLineBufferSize = 1024;
-
-// Reads one line of at most 1023 characters into line (kLineBufferSize bytes), cut at its first
-// line feed and a carriage return right before it. False at end of file or on a read error.
-bool readTextLine(FILE* file, char* line);
+#include "files/TextLineReader.h"
 
 class FileChannels {
  public:

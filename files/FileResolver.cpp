@@ -31,7 +31,7 @@ namespace {
 // in a sticky directory nobody else's can be.
 int writeNewFile(const std::string& path, const uint8_t* bytes, size_t size) {
   unlink(path.c_str());
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   flock(fd, LOCK_SH);
   size_t written = 0;
@@ -104,6 +104,32 @@ std::string searchAnyCase(const char* path) {
   return slash != nullptr ? directory + "/" + matched : matched;
 }
 
+FileResolver* dataFileResolver = nullptr;
+
+// A reading handle of the extraction whose descriptor is fd, at its first byte, without opening
+// the file again (the descriptor stays the lock holder). Null when none can be made.
+FILE* readExtraction(int fd) {
+  const int copy = dup(fd);
+  if (copy < 0) return nullptr;
+  FILE* file = fdopen(copy, "rb");
+  if (file == nullptr) {
+    close(copy);
+    return nullptr;
+  }
+  if (std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+// Opens a name that needs no pack: on disk or nowhere.
+ResolvedFile openOnDisk(const char* name) {
+  if (name == nullptr || name[0] == '\0') return ResolvedFile();
+  FILE* file = openFileAnyCase(name, "rb");
+  return file != nullptr ? ResolvedFile(file, name, false) : ResolvedFile();
+}
+
 // Whether the exact path opens for reading (step 1's probe).
 bool opensForReading(const char* path) {
   FILE* probe = openUnlessPipe(path, "rb");
@@ -116,7 +142,11 @@ bool opensForReading(const char* path) {
 
 FILE* openFileAnyCase(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
-  if (opensForReading(path)) {
+  // The exact path first. For reading, the probe itself is the handle; another mode reopens only
+  // a path that exists, so that a case variant is found before a new file is made.
+  if (std::strcmp(mode, "rb") == 0) {
+    if (FILE* file = openUnlessPipe(path, mode)) return file;
+  } else if (opensForReading(path)) {
     if (FILE* file = std::fopen(path, mode)) return file;
   }
   const std::string found = searchAnyCase(path);
@@ -153,31 +183,39 @@ void FileResolver::deletePendingTempFile() {
   pendingTempLock = -1;
 }
 
-bool FileResolver::resolve(const char* name, char* out) {
+ResolvedFile& ResolvedFile::operator=(ResolvedFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle = std::exchange(other.handle, nullptr);
+    filePath = std::move(other.filePath);
+    extracted = other.extracted;
+  }
+  return *this;
+}
+
+void ResolvedFile::close() {
+  if (handle != nullptr) std::fclose(handle);
+  handle = nullptr;
+}
+
+ResolvedFile FileResolver::open(const char* name) {
   deletePendingTempFile();
-  if (name == nullptr || name[0] == '\0') {
-    out[0] = '\0';
-    return false;
-  }
-  if (FILE* file = openFileAnyCase(name, "rb")) {
-    std::fclose(file);
-    copyOut(out, name);
-    return true;
-  }
+  if (name == nullptr || name[0] == '\0') return ResolvedFile();
+  if (FILE* file = openFileAnyCase(name, "rb")) return ResolvedFile(file, name, false);
   if (!packUsable) {
     std::printf("can't open(0): %s\n", name);
-    return false;
+    return ResolvedFile();
   }
   if (packPath.empty()) {
     packUsable = false;
     std::printf("can't open(2): %s\n", name);
-    return false;
+    return ResolvedFile();
   }
   FILE* pack = openFileAnyCase(packPath.c_str(), "rb");
   if (pack == nullptr) {
     packUsable = false;
     std::printf("can't open(1): %s\n", name);
-    return false;
+    return ResolvedFile();
   }
 
   const char* tail = name;
@@ -189,7 +227,7 @@ bool FileResolver::resolve(const char* name, char* out) {
   std::fclose(pack);
   if (found == PackLookup::kBadMagic) {
     packUsable = false;
-    return false;
+    return ResolvedFile();
   }
   if (found == PackLookup::kFound) {
     PackDecoder decoder;
@@ -199,31 +237,40 @@ bool FileResolver::resolve(const char* name, char* out) {
       if (lock >= 0) {
         pendingTempFile = temp;
         pendingTempLock = lock;
-        copyOut(out, temp.c_str());
-        return true;
+        return ResolvedFile(readExtraction(lock), temp, true);
       }
     }
   }
   // Not in the pack, an unreadable trailer or directory, or an entry that cannot be extracted.
   std::printf("can't open(3): %s\n", name);
-  out[0] = '\0';
-  return false;
+  return ResolvedFile();
 }
 
-bool resolveFileName(const char* name, char* out) {
-  if (fileResolvers[1] != nullptr) return fileResolvers[1]->resolve(name, out);
-  if (name == nullptr || name[0] == '\0') {
+namespace {
+
+// The path of a found file into out, or out empty.
+bool pathOf(const ResolvedFile& found, char* out) {
+  // An extraction whose reading handle could not be made still resolves: the caller's own open
+  // of the path then decides.
+  if (found.path().empty()) {
     out[0] = '\0';
     return false;
   }
-  if (FILE* file = openFileAnyCase(name, "rb")) {
-    std::fclose(file);
-    copyOut(out, name);
-    return true;
-  }
-  out[0] = '\0';
-  return false;
+  copyOut(out, found.path().c_str());
+  return true;
 }
+
+}  // namespace
+
+bool FileResolver::resolve(const char* name, char* out) { return pathOf(open(name), out); }
+
+void setDataFileResolver(FileResolver* resolver) { dataFileResolver = resolver; }
+
+ResolvedFile openDataFile(const char* name) {
+  return dataFileResolver != nullptr ? dataFileResolver->open(name) : openOnDisk(name);
+}
+
+bool resolveFileName(const char* name, char* out) { return pathOf(openDataFile(name), out); }
 
 int removeStalePackExtractions(const char* directory, int minimumAgeSeconds) {
   std::string folder = directory != nullptr ? directory : "";

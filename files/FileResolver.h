@@ -1,13 +1,15 @@
 // Case-insensitive file opening and data-file resolution with the pack-file fallback.
 //
 // Every file the runtime opens goes through openFileAnyCase (exact path first, then a
-// case-insensitive match of the last path component) or resolveFileName (which also looks the name
-// up in the pack file and extracts a hit to a temporary file). Both report what they do as lines on
-// standard output and never raise an error to the game.
+// case-insensitive match of the last path component) or the resolver (which also looks the name up
+// in the pack file and extracts a hit to a temporary file). Both report what they do as lines on
+// standard output and never raise an error to the game. The resolver hands back the file it found
+// already open (ResolvedFile), so a loader reads what was resolved without opening it again.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 // Size of the caller buffer that resolveFileName writes its path into.
 inline constexpr size_t kResolvedPathSize = 512;
@@ -21,6 +23,34 @@ FILE* openFileAnyCase(const char* path, const char* mode);
 // case-insensitive match in its directory, else path (to be created). Prints the same lines.
 std::string writePathAnyCase(const char* path);
 
+// A data file the resolver found: open for reading at its first byte, with the path it is known
+// by (the requested name for a file on disk, the temporary file's path for a pack extraction).
+// Owns the handle and closes it; move-only. Empty (false) when nothing was found.
+class ResolvedFile {
+ public:
+  ResolvedFile() = default;
+  ResolvedFile(FILE* file, std::string path, bool packExtraction)
+      : handle(file), filePath(std::move(path)), extracted(packExtraction) {}
+  ResolvedFile(ResolvedFile&& other) noexcept { *this = std::move(other); }
+  ResolvedFile& operator=(ResolvedFile&& other) noexcept;
+  ResolvedFile(const ResolvedFile&) = delete;
+  ResolvedFile& operator=(const ResolvedFile&) = delete;
+  ~ResolvedFile() { close(); }
+
+  explicit operator bool() const { return handle != nullptr; }
+  FILE* file() const { return handle; }
+  const std::string& path() const { return filePath; }
+  bool packExtraction() const { return extracted; }
+  // Back to the first byte, for a second decoder; false when the stream cannot seek.
+  bool rewind() const { return handle != nullptr && std::fseek(handle, 0, SEEK_SET) == 0; }
+  void close();
+
+ private:
+  FILE* handle = nullptr;
+  std::string filePath;
+  bool extracted = false;
+};
+
 // A resolver context: pack-file state and the pending temporary file of the last pack hit.
 class FileResolver {
  public:
@@ -32,9 +62,14 @@ class FileResolver {
   // Sets the pack file's path, allows pack lookups again and deletes a pending temporary file.
   void setPackPath(const char* path);
 
-  // Decides whether name can be read: true with a path to open in out (kResolvedPathSize bytes;
-  // may be the same buffer as name), false with out empty. A file on disk gives name itself; a
-  // pack hit is extracted to a temporary file that lives until the next call and gives its path.
+  // Finds name and opens it for reading: a file on disk (its name matched as openFileAnyCase
+  // does), else a pack entry extracted to a temporary file that lives until the next call. Empty
+  // when neither exists. Deletes the previous call's extraction first.
+  ResolvedFile open(const char* name);
+
+  // open, for callers that want a path: true with the path in out (kResolvedPathSize bytes; may
+  // be the same buffer as name), false with out empty. A file on disk gives name itself; a pack
+  // hit gives the temporary file's path.
   bool resolve(const char* name, char* out);
 
   // Deletes the pending temporary file, if any.
@@ -49,8 +84,14 @@ class FileResolver {
   std::string tempDirectory = "/tmp/";
 };
 
-// resolve through the context that every lookup uses (fileResolvers[1]). Without resolver
-// contexts (before start-up, in tools and tests) a name resolves when it opens on disk.
+// The resolver context that every data-file lookup uses; start-up installs it and the end sequence
+// removes it (null). Without one (before start-up, in tools and tests) a name resolves when it
+// opens on disk.
+void setDataFileResolver(FileResolver* resolver);
+
+// open through the installed context.
+ResolvedFile openDataFile(const char* name);
+// resolve through the installed context.
 bool resolveFileName(const char* name, char* out);
 
 // Removes the pack extractions that killed runs left in directory: regular files of this user

@@ -1,8 +1,9 @@
 // The INI table, its loader and its write-back.
 //
 // File format read by loadFrom:
-//   - Lines are read 1023 bytes at a time (a longer line continues as the next line) and cut at
-//     the first line feed and a carriage return right before it. A NUL byte ends a line's text.
+//   - Lines are read through the shared text line reader: 1023 bytes at a time (a longer line
+//     continues as the next line), cut at the first line feed and a carriage return right before
+//     it. A NUL byte ends a line's text.
 //   - Leading spaces, tabs, CR and LF are skipped; an empty line is ignored; a line starting with
 //     ';' is a comment (nowhere else is ';' special).
 //   - "[name]" starts a section: the name runs to the first blank, '=' or the end of the line, and
@@ -21,6 +22,7 @@
 #include "files/AsciiCase.h"
 #include "files/FileReplacement.h"
 #include "files/FileResolver.h"
+#include "files/TextLineReader.h"
 
 IniFile iniFile;
 
@@ -37,14 +39,6 @@ const char* skipSpace(const char* p) {
 const char* endOfWord(const char* p) {
   while (*p != '\0' && *p != '=' && !isSpaceOrLineEnd(*p)) ++p;
   return p;
-}
-
-// Cuts the line at its first line feed and at a carriage return right before it.
-void cutLineEnd(char* line) {
-  char* feed = std::strchr(line, '\n');
-  if (feed == nullptr) return;
-  *feed = '\0';
-  if (feed > line && feed[-1] == '\r') feed[-1] = '\0';
 }
 
 // The state of one load: the section being read and its entries collected so far.
@@ -109,27 +103,18 @@ void IniFile::clear() {
 void IniFile::load(const char* name) {
   clear();
   if (name == nullptr) name = "";
-  char resolved[kResolvedPathSize];
-  if (resolveFileName(name, resolved)) {
-    fileName = resolved;
-    // A file on disk resolves to the requested name itself; anything else is a pack extraction.
-    extracted = fileName != name;
-  } else {
-    fileName = name;
-  }
-  FILE* file = openFileAnyCase(fileName.c_str(), "rb");
-  if (file == nullptr) return;
-  loadFrom(file);
-  std::fclose(file);
+  const ResolvedFile file = openDataFile(name);
+  // The write-back goes to the file that was read; a pack extraction is never written back.
+  fileName = file.path().empty() ? name : file.path();
+  extracted = file.packExtraction();
+  if (!file) return;
+  loadFrom(file.file());
 }
 
 void IniFile::loadFrom(FILE* file) {
   Collector collector{sections, std::string(), {}};
-  char line[1024];
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    cutLineEnd(line);
-    collector.line(line);
-  }
+  char line[kLineBufferSize];
+  while (readTextLine(file, line)) collector.line(line);
   collector.flush();
 }
 

@@ -19,41 +19,10 @@
 #include "files/FileChannels.h"
 #include "files/FileReplacement.h"
 #include "files/FileResolver.h"
+#include "files/TextLineReader.h"
 #include "runtime/RuntimeError.h"
 
 LineDocument lineDocument;
-
-namespace {
-
-// Reads one line as readTextLine does (into kLineBufferSize bytes, cut at its line feed and a
-// carriage return right before it) and tells whether its text lost anything: a NUL byte inside
-// what was read, or a line too long for one read that continues in the next.
-bool readDocumentLine(FILE* file, char* line, bool& lost) {
-  // fgets writes a NUL right after the bytes it read and nothing beyond, so with a non-zero
-  // filling the last NUL in the buffer marks where the read ended, whatever the bytes were.
-  std::memset(line, 1, kLineBufferSize);
-  if (std::fgets(line, static_cast<int>(kLineBufferSize), file) == nullptr) {
-    line[0] = '\0';
-    return false;
-  }
-  const char* end = static_cast<const char*>(memrchr(line, '\0', kLineBufferSize));
-  const size_t length = static_cast<size_t>(end - line);
-  if (std::strlen(line) < length) lost = true;
-  if (length == kLineBufferSize - 1 && line[length - 1] != '\n') {
-    const int next = std::fgetc(file);
-    if (next != EOF) {
-      lost = true;
-      std::ungetc(next, file);
-    }
-  }
-  if (char* feed = std::strchr(line, '\n')) {
-    *feed = '\0';
-    if (feed > line && feed[-1] == '\r') feed[-1] = '\0';
-  }
-  return true;
-}
-
-}  // namespace
 
 LineDocument::~LineDocument() { writeBack(); }
 
@@ -90,17 +59,15 @@ bool LineDocument::select(const char* name) {
   writeBack();
   clear();
   fileName = name;
-  char resolved[kResolvedPathSize];
-  FILE* file = resolveFileName(name, resolved) ? openFileAnyCase(resolved, "rb") : nullptr;
-  if (file == nullptr) {
+  const ResolvedFile file = openDataFile(name);
+  if (!file) {
     // Something that exists but cannot be read must not be replaced by what the program writes.
     struct stat status;
     keepsUnreadText = stat(name, &status) == 0;
     recordRuntimeError(kChannelIoError);
     return false;
   }
-  loadFrom(file);
-  std::fclose(file);
+  loadFrom(file.file());
   return true;
 }
 
@@ -108,7 +75,7 @@ void LineDocument::loadFrom(FILE* file) {
   char line[kLineBufferSize];
   bool lost = false;
   int k = 0;
-  for (; k < kLineCount && readDocumentLine(file, line, lost); ++k) {
+  for (; k < kLineCount && readTextLine(file, line, &lost); ++k) {
     lines[k] = line;
     lastLine = k;
   }

@@ -14,13 +14,9 @@
 #include <new>
 
 #include "files/AsciiCase.h"
+#include "runtime/ByteReader.h"
 
 namespace {
-
-int32_t littleEndian32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool readExactly(FILE* file, void* bytes, size_t size) { return size == 0 || std::fread(bytes, size, 1, file) == 1; }
 
@@ -40,8 +36,9 @@ PackLookup openDirectory(FILE* file, long& fileSize, bool& fromEnd) {
   if (fileSize < kPackTrailerSize || std::fseek(file, -kPackTrailerSize, SEEK_END) != 0) return PackLookup::kNotFound;
   uint8_t trailer[kPackTrailerSize];
   if (!readExactly(file, trailer, sizeof trailer)) return PackLookup::kNotFound;
-  if (std::memcmp(trailer, kPackMagic, sizeof kPackMagic) != 0) return PackLookup::kBadMagic;
-  const int32_t directoryOffset = littleEndian32(trailer + 3);
+  ByteReader fields(trailer, sizeof trailer);
+  if (std::memcmp(fields.take(sizeof kPackMagic), kPackMagic, sizeof kPackMagic) != 0) return PackLookup::kBadMagic;
+  const int32_t directoryOffset = fields.i32();
   fromEnd = directoryOffset < 0;
   if (!seekTo(file, directoryOffset, fromEnd)) return PackLookup::kNotFound;
   return PackLookup::kFound;
@@ -55,8 +52,9 @@ bool readDirectoryEntry(FILE* file, PackEntry& entry) {
   uint8_t numbers[8];
   if (!readExactly(file, name, nameLength) || !readExactly(file, numbers, sizeof numbers)) return false;
   entry.name.assign(name, nameLength);
-  entry.dataOffset = littleEndian32(numbers);
-  entry.packedSize = littleEndian32(numbers + 4);
+  ByteReader fields(numbers, sizeof numbers);
+  entry.dataOffset = fields.i32();
+  entry.packedSize = fields.i32();
   return true;
 }
 
@@ -94,16 +92,17 @@ bool PackDecoder::decode(const uint8_t* data, size_t size, uint32_t maxUnpackedS
   buffer.reset();
   length = 0;
   clean = false;
-  if (size < 4) return false;
-  const uint32_t unpackedSize = static_cast<uint32_t>(littleEndian32(data));
-  if (unpackedSize > maxUnpackedSize) return false;
+  ByteReader entryData(data, size);
+  const uint32_t unpackedSize = entryData.u32();
+  if (!entryData.ok() || unpackedSize > maxUnpackedSize) return false;
   static const bool ready = lzo_init() == LZO_E_OK;
   if (!ready) return false;
   // Left uninitialised: only the bytes the decompressor reports are ever used.
   buffer.reset(new (std::nothrow) uint8_t[unpackedSize > 0 ? unpackedSize : 1]);
   if (buffer == nullptr) return false;
   lzo_uint produced = unpackedSize;
-  const int result = lzo1x_decompress_safe(data + 4, size - 4, buffer.get(), &produced, nullptr);
+  const int result =
+      lzo1x_decompress_safe(data + entryData.position(), entryData.remaining(), buffer.get(), &produced, nullptr);
   length = produced <= unpackedSize ? produced : 0;
   clean = result == LZO_E_OK && length == unpackedSize;
   return true;

@@ -41,11 +41,11 @@ void gameMain() {
   game.cardGap = game.scale * 3;
   game.cardSize = game.scale * 44;
 
-  game.selectKey = 45;
-  game.exitKey = 15;
+  game.selectKey = KeyCode::kX;
+  game.exitKey = KeyCode::kTab;
   if (cmdPlatformInfo("") == "WIN32") {
-    game.selectKey = 57;
-    game.exitKey = 1;
+    game.selectKey = KeyCode::kSpace;
+    game.exitKey = KeyCode::kEscape;
   }
 
   loadFixedImages();

@@ -37,8 +37,8 @@ Number runMenu(Number scale) {
   Number pointerY = 30;
   for (;;) {
     cmdScanKeys();
-    if (cmdKeyEvent(kKeyUp) == kHit) item -= 1;
-    if (cmdKeyEvent(kKeyDown) == kHit) item += 1;
+    if (cmdKeyEvent(KeyCode::kUp) == kHit) item -= 1;
+    if (cmdKeyEvent(KeyCode::kDown) == kHit) item += 1;
     if (item <= 0) {
       item = 3;
       pointerY = 90;
@@ -48,8 +48,8 @@ Number runMenu(Number scale) {
     } else if (item == 1 || item == 3) {
       pointerY = item * 30;
     } else {
-      if (cmdKeyEvent(kKeyRight) == kHit) game.setIndex += 1;
-      if (cmdKeyEvent(kKeyLeft) == kHit) game.setIndex -= 1;
+      if (cmdKeyEvent(KeyCode::kRight) == kHit) game.setIndex += 1;
+      if (cmdKeyEvent(KeyCode::kLeft) == kHit) game.setIndex -= 1;
       if (game.setIndex < 0) game.setIndex = lastIndex;
       if (lastIndex < game.setIndex) game.setIndex = 0;
       pointerY = 60;

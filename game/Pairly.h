@@ -6,6 +6,7 @@
 // The game has one outer loop (gameMain) and the routine groups menu, board, turns and record.
 #pragma once
 
+#include "device/KeyCodes.h"
 #include "engine/EngineMain.h"
 #include "runtime/RuntimeArray.h"
 #include "runtime/RuntimeString.h"
@@ -22,14 +23,14 @@ struct PairlyGlobals {
   RuntimeString saveDir;     // where the record file is kept: "" (the program folder) or the user's
   RuntimeString setDir;      // directory of the chosen card set
   RuntimeString menuSizeSuffix;
-  Number setIndex = 0;      // chosen card set, index into setNames; kept across games
-  StringArray setNames;     // card-set directories from the settings file
-  NumberArray flipped;      // [0 or 1][column, row, picture] of the cards turned in this attempt
-  NumberArray cardState;    // [column][row]: -1 face down, 0 empty, 1 ... 12 face up
-  NumberArray cardPicture;  // [column][row]: picture number 1 ... 12 (0 in the centre)
-  NumberArray deck;         // the shuffled picture numbers
-  Number selectKey = 45;    // turns a card, chooses in the menu
-  Number exitKey = 15;      // leaves a running game
+  Number setIndex = 0;             // chosen card set, index into setNames; kept across games
+  StringArray setNames;            // card-set directories from the settings file
+  NumberArray flipped;             // [0 or 1][column, row, picture] of the cards turned in this attempt
+  NumberArray cardState;           // [column][row]: -1 face down, 0 empty, 1 ... 12 face up
+  NumberArray cardPicture;         // [column][row]: picture number 1 ... 12 (0 in the centre)
+  NumberArray deck;                // the shuffled picture numbers
+  Number selectKey = KeyCode::kX;  // turns a card, chooses in the menu
+  Number exitKey = KeyCode::kTab;  // leaves a running game
   Number screenW = 0;
   Number screenH = 0;
   Number scale = 1;
@@ -48,11 +49,7 @@ inline constexpr Number kRecordLabelSlot = 22;
 inline constexpr Number kBadgeSlot = 23;
 inline constexpr Number kMenuPointerSlot = 24;
 
-// Key codes and the key event of a hit.
-inline constexpr Number kKeyUp = 200;
-inline constexpr Number kKeyLeft = 203;
-inline constexpr Number kKeyRight = 205;
-inline constexpr Number kKeyDown = 208;
+// The key event of a hit (key codes: device/KeyCodes.h).
 inline constexpr Number kHit = 2;
 
 // What the engine is told of the game: its name, its screen and frame rate, and a window title

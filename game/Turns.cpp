@@ -58,10 +58,10 @@ void drawScorePanel() {
 void moveCursor() {
   cmdScanKeys();
   // Tested in this order, so opposite keys in one frame cancel.
-  if (cmdKeyEvent(kKeyRight) == kHit) game.cursorX += 1;
-  if (cmdKeyEvent(kKeyLeft) == kHit) game.cursorX -= 1;
-  if (cmdKeyEvent(kKeyUp) == kHit) game.cursorY -= 1;
-  if (cmdKeyEvent(kKeyDown) == kHit) game.cursorY += 1;
+  if (cmdKeyEvent(KeyCode::kRight) == kHit) game.cursorX += 1;
+  if (cmdKeyEvent(KeyCode::kLeft) == kHit) game.cursorX -= 1;
+  if (cmdKeyEvent(KeyCode::kUp) == kHit) game.cursorY -= 1;
+  if (cmdKeyEvent(KeyCode::kDown) == kHit) game.cursorY += 1;
   if (game.cursorX < 0) game.cursorX = 4;
   if (game.cursorX > 4) game.cursorX = 0;
   if (game.cursorY < 0) game.cursorY = 4;

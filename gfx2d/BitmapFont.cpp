@@ -74,10 +74,17 @@ bool cutSheet(BitmapFont& font, const RgbaImage& image) {
   return true;
 }
 
+bool loadFont(BitmapFont& font, FILE* file, const char* path) {
+  releaseGlyphs(font);
+  RgbaImage image;
+  if (!decodePicture(image, file, path, 0)) return false;
+  return cutSheet(font, image);
+}
+
 bool loadFont(BitmapFont& font, const char* path) {
   releaseGlyphs(font);
   RgbaImage image;
-  if (!loadBmp(image, path, 0) && !loadPng(image, path, 0)) return false;
+  if (!loadPicture(image, path, 0)) return false;
   return cutSheet(font, image);
 }
 

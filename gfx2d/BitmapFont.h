@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "gfx2d/Sprite.h"
 
@@ -30,6 +31,8 @@ void releaseFont(BitmapFont& font);
 bool cutSheet(BitmapFont& font, const RgbaImage& image);
 // Loads a sheet (BMP, then PNG, black transparent) from path and cuts it; false if neither decodes.
 bool loadFont(BitmapFont& font, const char* path);
+// The same from an open file at its first byte; path only names it in messages.
+bool loadFont(BitmapFont& font, FILE* file, const char* path);
 // Builds the built-in 8 x 8 font: white glyphs with a dark outline for codes 32 ... 127.
 void buildDefaultFont(BitmapFont& font);
 // Draws each byte of text (up to its NUL) as glyph (byte mod glyphCount), advancing x by glyphWidth.

@@ -1,4 +1,4 @@
-// Uncompressed Windows BMP into RgbaImage.
+// Uncompressed Windows BMP into RgbaImage, and the picture loader that tries BMP, then PNG.
 //
 // Format: a 14-byte file header ("BM", pixel-data offset as uint32 at byte 10), then (offset - 14)
 // bytes of information header and palette: width int32 at 4, height int32 at 8 (its absolute value
@@ -23,16 +23,12 @@
 
 #include "files/FileResolver.h"
 #include "gfx2d/ImageLoader.h"
+#include "runtime/ByteReader.h"
 
 namespace {
 
 constexpr int32_t kFileHeaderBytes = 14;
 constexpr int32_t kInfoHeaderBytes = 40;
-
-uint32_t readU32(const uint8_t* p) {
-  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Bytes from the current position to the end of the stream, or -1 if it cannot be told.
 int64_t bytesLeft(FILE* file) {
@@ -75,15 +71,20 @@ bool decodeBmp(RgbaImage& image, FILE* file, int32_t key) {
   image.reset();
   uint8_t fileHeader[kFileHeaderBytes];
   if (std::fread(fileHeader, 1, sizeof fileHeader, file) != sizeof fileHeader) return false;
-  if (readU16(fileHeader) != 0x4D42) return false;
-  const int64_t infoBytes = static_cast<int64_t>(readU32(fileHeader + 10)) - kFileHeaderBytes;
-  if (infoBytes < kInfoHeaderBytes) return false;
+  ByteReader header(fileHeader, sizeof fileHeader);
+  const uint16_t signature = header.u16();
+  header.seek(10);
+  const int64_t infoBytes = static_cast<int64_t>(header.u32()) - kFileHeaderBytes;
+  if (signature != 0x4D42 || infoBytes < kInfoHeaderBytes) return false;
   const std::unique_ptr<uint8_t[]> info = readExactly(file, infoBytes);
   if (!info) return false;
 
-  const int64_t width = static_cast<int32_t>(readU32(info.get() + 4));
-  const int64_t height = std::llabs(static_cast<int32_t>(readU32(info.get() + 8)));
-  const int32_t bits = readU16(info.get() + 14);
+  ByteReader infoHeader(info.get(), static_cast<size_t>(infoBytes));
+  infoHeader.seek(4);
+  const int64_t width = infoHeader.i32();
+  const int64_t height = std::llabs(infoHeader.i32());
+  infoHeader.skip(2);
+  const int32_t bits = infoHeader.u16();
   if (bits != 8 && bits != 24 && bits != 32) return false;
   if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
       width * height > kMaxPicturePixels)
@@ -93,13 +94,17 @@ bool decodeBmp(RgbaImage& image, FILE* file, int32_t key) {
   const int64_t rowSize = (width * bytesPerPixel + 3) & ~int64_t{3};
   const std::unique_ptr<uint8_t[]> data = readExactly(file, rowSize * height);
   if (!data) return false;
+  ByteReader rows(data.get(), static_cast<size_t>(rowSize * height));
 
-  const uint8_t* palette = info.get() + kInfoHeaderBytes;
-  const int64_t paletteEntries = (infoBytes - kInfoHeaderBytes) / 4;
+  infoHeader.seek(kInfoHeaderBytes);
+  const int64_t paletteEntries = static_cast<int64_t>(infoHeader.remaining()) / 4;
+  const uint8_t* palette = infoHeader.take(static_cast<size_t>(paletteEntries) * 4);
   if (!image.allocate(static_cast<int32_t>(width), static_cast<int32_t>(height))) return false;
 
   for (int64_t i = 0; i < height; ++i) {
-    const uint8_t* s = data.get() + (height - 1 - i) * rowSize;
+    // Rows are stored bottom-up: picture row i is file row height - 1 - i.
+    rows.seek(static_cast<size_t>((height - 1 - i) * rowSize));
+    const uint8_t* s = rows.take(static_cast<size_t>(rowSize));
     uint8_t* d = image.rgba + i * width * 4;
     for (int64_t x = 0; x < width; ++x, d += 4) {
       uint8_t r, g, b;
@@ -133,6 +138,25 @@ bool loadBmp(RgbaImage& image, const char* path, int32_t key) {
   FILE* file = openFileAnyCase(path, "rb");
   if (file == nullptr) return false;
   const bool ok = decodeBmp(image, file, key);
+  std::fclose(file);
+  return ok;
+}
+
+bool decodePicture(RgbaImage& image, FILE* file, const char* path, int32_t key) {
+  if (file == nullptr) {
+    image.reset();
+    return false;
+  }
+  if (decodeBmp(image, file, key)) return true;
+  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+  return decodePng(image, file, path, key);
+}
+
+bool loadPicture(RgbaImage& image, const char* path, int32_t key) {
+  image.reset();
+  FILE* file = openFileAnyCase(path, "rb");
+  if (file == nullptr) return false;
+  const bool ok = decodePicture(image, file, path, key);
   std::fclose(file);
   return ok;
 }

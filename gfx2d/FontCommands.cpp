@@ -18,9 +18,9 @@ void cmdLoadFont(Number font, const RuntimeString& name) {
   const int32_t n = clampFont(font);
   currentFont = n;
   if (renderer == nullptr) return;
-  ResolvedName resolved;
   BitmapFont& slot = renderer->font(n);
-  if (resolveFileName(name.cStr(), resolved.path) && loadFont(slot, resolved.path)) return;
+  const ResolvedFile file = openDataFile(name.cStr());
+  if (file && loadFont(slot, file.file(), file.path().c_str())) return;
   buildDefaultFont(slot);
 }
 

@@ -23,8 +23,3 @@ inline float toFloat(Number n) {
 
 // int(float(n)): narrowed to single precision, then truncated and saturated.
 inline int32_t toFloatInt(Number n) { return toInt32(toFloat(n)); }
-
-// The name of a file argument with room for the resolver to write its path.
-struct ResolvedName {
-  char path[512];
-};

@@ -36,6 +36,12 @@ bool loadBmp(RgbaImage& image, const char* path, int32_t key);
 // Decodes the PNG file at path (opened as given); false and an empty image on failure.
 bool loadPng(RgbaImage& image, const char* path, int32_t key);
 
+// Decodes an open picture file as BMP and, when that fails, from its first byte again as PNG.
+// path only names the file in messages. False and an empty image when neither decodes.
+bool decodePicture(RgbaImage& image, FILE* file, const char* path, int32_t key);
+// decodePicture of the file at path, opened once with openFileAnyCase.
+bool loadPicture(RgbaImage& image, const char* path, int32_t key);
+
 // The decoders proper, reading from an open stream positioned at the file's first byte.
 bool decodeBmp(RgbaImage& image, FILE* file, int32_t key);
 // path only names the file in messages.

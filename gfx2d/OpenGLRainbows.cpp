@@ -107,21 +107,25 @@ void OpenGLRainbows::releaseSlot(int64_t n) {
   releaseSprite(sprites[slot]);
 }
 
-bool OpenGLRainbows::decodeInto(Sprite& target, const char* path, int32_t key) {
+bool OpenGLRainbows::decodeInto(Sprite& target, const ResolvedFile& file, int32_t key) {
   RgbaImage image;
-  if (!loadBmp(image, path, key) && !loadPng(image, path, key)) return false;
+  if (!file.rewind() || !decodePicture(image, file.file(), file.path().c_str(), key)) return false;
   if (image.width == 0 || image.height == 0) return false;
   convertImage(target, image);
   return target.pixels != nullptr;
 }
 
-bool OpenGLRainbows::loadSlot(int64_t n, const char* path, int32_t key) {
+bool OpenGLRainbows::loadSlot(int64_t n, const ResolvedFile& file, int32_t key) {
   if (n < 0 || n >= kSpriteSlotCount) return false;
   releaseSlot(n);
   Sprite& target = sprites[n];
-  if (!decodeInto(target, path, key)) return false;
+  if (!decodeInto(target, file, key)) return false;
   setSlotSizes(n, target.width, target.height);
   return true;
+}
+
+bool OpenGLRainbows::loadSlot(int64_t n, const char* path, int32_t key) {
+  return loadSlot(n, ResolvedFile(openFileAnyCase(path, "rb"), path, false), key);
 }
 
 void OpenGLRainbows::setSlotSizes(int64_t n, int32_t width, int32_t height) {
@@ -142,9 +146,13 @@ void OpenGLRainbows::releaseScreenSlot(int32_t n) {
   if (Sprite* slot = screenSlot(n)) releaseSprite(*slot);
 }
 
-bool OpenGLRainbows::loadScreenSlot(int32_t n, const char* path) {
+bool OpenGLRainbows::loadScreenSlot(int32_t n, const ResolvedFile& file) {
   Sprite* slot = screenSlot(n);
   if (slot == nullptr) return false;
   releaseSprite(*slot);
-  return decodeInto(*slot, path, -1);
+  return decodeInto(*slot, file, -1);
+}
+
+bool OpenGLRainbows::loadScreenSlot(int32_t n, const char* path) {
+  return loadScreenSlot(n, ResolvedFile(openFileAnyCase(path, "rb"), path, false));
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "files/FileResolver.h"
 #include "gfx2d/BitmapFont.h"
 #include "gfx2d/Sprite.h"
 #include "runtime/FramePacer.h"
@@ -49,6 +50,8 @@ class OpenGLRainbows {
   void releaseSlot(int64_t n);
   // Loads a picture (BMP, then PNG) with the colour key into sprite slot n; false leaves it empty.
   bool loadSlot(int64_t n, const char* path, int32_t key);
+  // The same from a file the resolver opened (read from its first byte).
+  bool loadSlot(int64_t n, const ResolvedFile& file, int32_t key);
   // Sets the nominal and texture sizes of slot n (after a grab).
   void setSlotSizes(int64_t n, int32_t width, int32_t height);
 
@@ -57,6 +60,7 @@ class OpenGLRainbows {
   void grabScreenSlot(int32_t n);
   void releaseScreenSlot(int32_t n);
   bool loadScreenSlot(int32_t n, const char* path);
+  bool loadScreenSlot(int32_t n, const ResolvedFile& file);
 
   uint32_t textureNames[kSpriteSlotCount][2];
   // Per slot: texture-coordinate width and height, nominal width and height.
@@ -80,5 +84,5 @@ class OpenGLRainbows {
 
  private:
   void resetSlotTables(int32_t n);
-  bool decodeInto(Sprite& target, const char* path, int32_t key);
+  bool decodeInto(Sprite& target, const ResolvedFile& file, int32_t key);
 };

@@ -6,23 +6,11 @@
 #include <vector>
 
 #include "files/FileResolver.h"
+#include "gfx2d/BmpWriter.h"
 #include "gfx2d/DisplayDevice.h"
 #include "gfx2d/PixelSpans.h"
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
-
-namespace {
-
-void putU16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void putU32(uint8_t* p, uint32_t v) {
-  putU16(p, v);
-  putU16(p + 2, v >> 16);
-}
-
-}  // namespace
 
 void plotPixel(int32_t x, int32_t y, uint16_t colour) {
   const int64_t sx = int64_t{x} + screen.clipX, sy = int64_t{y} + screen.clipY;
@@ -138,29 +126,23 @@ uint32_t readPixel(int32_t x, int32_t y) {
   return fromRgb565(screen.backPixels[sy * screen.screenWidth + sx]);
 }
 
-void writeBmpPixels(FILE* file, const uint16_t* pixels, int32_t w, int32_t h) {
-  const uint32_t rowSize = (3u * static_cast<uint32_t>(w) + 3u) & ~3u;
-  uint8_t header[54] = {'B', 'M'};
-  putU32(header + 2, 54 + rowSize * static_cast<uint32_t>(h));
-  putU32(header + 10, 54);
-  putU32(header + 14, 40);
-  putU32(header + 18, static_cast<uint32_t>(w));
-  putU32(header + 22, static_cast<uint32_t>(h));
-  putU16(header + 26, 1);
-  putU16(header + 28, 24);
-  putU32(header + 38, 10000);
-  putU32(header + 42, 10000);
-  std::fwrite(header, 1, sizeof header, file);
-  std::vector<uint8_t> row(rowSize, 0);
-  for (int32_t y = h - 1; y >= 0; --y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const uint16_t p = pixels != nullptr ? pixels[static_cast<size_t>(y) * w + x] : 0;
-      row[3 * x] = static_cast<uint8_t>((p & 0x1F) << 3);
-      row[3 * x + 1] = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
-      row[3 * x + 2] = static_cast<uint8_t>((p >> 11) << 3);
+std::vector<uint8_t> encodeBmpPixels(const uint16_t* pixels, int32_t w, int32_t h) {
+  return encodeBmp24(w, h, [pixels, w](int32_t y, uint8_t* bgr) {
+    if (pixels == nullptr) return;  // rows stay black
+    const uint16_t* row = pixels + static_cast<size_t>(y) * w;
+    for (int32_t x = 0; x < w; ++x, bgr += 3) {
+      // 8 bits a channel with the low bits 0.
+      const uint16_t p = row[x];
+      bgr[0] = static_cast<uint8_t>((p & 0x1F) << 3);
+      bgr[1] = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
+      bgr[2] = static_cast<uint8_t>((p >> 11) << 3);
     }
-    std::fwrite(row.data(), 1, rowSize, file);
-  }
+  });
+}
+
+bool writeBmpPixels(FILE* file, const uint16_t* pixels, int32_t w, int32_t h) {
+  const std::vector<uint8_t> bytes = encodeBmpPixels(pixels, w, h);
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 bool writeBmp(const Sprite& sprite, const char* path) {

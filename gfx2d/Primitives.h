@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "gfx2d/Sprite.h"
 
@@ -19,6 +20,8 @@ void fillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour);
 uint32_t readPixel(int32_t x, int32_t y);
 // Writes the sprite as an uncompressed 24-bit BMP; false if the file cannot be opened.
 bool writeBmp(const Sprite& sprite, const char* path);
-// Writes w x h RGB565 pixels (row pitch = w) as an uncompressed 24-bit BMP to an open file; the
-// pixels may be null (a sprite with a size but no pixels), which writes black.
-void writeBmpPixels(FILE* file, const uint16_t* pixels, int32_t w, int32_t h);
+// The uncompressed 24-bit BMP of w x h RGB565 pixels (row pitch = w); the pixels may be null (a
+// sprite with a size but no pixels), which gives black.
+std::vector<uint8_t> encodeBmpPixels(const uint16_t* pixels, int32_t w, int32_t h);
+// Writes encodeBmpPixels to an open file; false when not all of it was written.
+bool writeBmpPixels(FILE* file, const uint16_t* pixels, int32_t w, int32_t h);

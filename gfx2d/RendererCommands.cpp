@@ -29,9 +29,8 @@ Number cmdGetDisplayFlag() { return toTruth(renderer != nullptr && renderer->dis
 
 void cmdLoadBackground(const RuntimeString& name) {
   if (renderer == nullptr) return;
-  ResolvedName resolved;
-  if (!resolveFileName(name.cStr(), resolved.path) || !renderer->loadScreenSlot(kBackgroundSlot, resolved.path) ||
-      renderer->screenSlots[kBackgroundSlot].height == 0) {
+  const ResolvedFile file = openDataFile(name.cStr());
+  if (!file || !renderer->loadScreenSlot(kBackgroundSlot, file) || renderer->screenSlots[kBackgroundSlot].height == 0) {
     renderer->releaseScreenSlot(kBackgroundSlot);
     clearBackBuffer();
     return;
@@ -51,9 +50,9 @@ void cmdGrabBackground() {
 
 void cmdFadeToImage(const RuntimeString& name) {
   if (renderer == nullptr) return;
-  ResolvedName resolved;
-  if (!resolveFileName(name.cStr(), resolved.path)) return;
-  renderer->loadScreenSlot(kFadeSlot, resolved.path);
+  const ResolvedFile file = openDataFile(name.cStr());
+  if (!file) return;
+  renderer->loadScreenSlot(kFadeSlot, file);
   renderer->releaseScreenSlot(kBackgroundSlot);
   clearBackBuffer();
   constexpr Number kFadeMillis = 1500;
@@ -70,7 +69,7 @@ void cmdFadeToImage(const RuntimeString& name) {
   renderer->drawScreenSlot(kFadeSlot);
   cmdPresentFrame();
   renderer->releaseScreenSlot(kFadeSlot);
-  renderer->loadScreenSlot(kBackgroundSlot, resolved.path);
+  renderer->loadScreenSlot(kBackgroundSlot, file);  // the same file, read again from its start
   // The last present restored the BackBuffer while no background was loaded, so it is black: put
   // the picture in now, or the caller's next frame would show it missing.
   renderer->drawScreenSlot(kBackgroundSlot);

@@ -23,10 +23,13 @@ Number cmdLoadSprite(Number slot, const RuntimeString& name) {
   if (renderer == nullptr) return kFalse;
   const int64_t n = toSlot(slot);
   if (renderer->sprite(n) == nullptr) return kFalse;
-  renderer->releaseSlot(n);
-  ResolvedName resolved;
-  if (!resolveFileName(name.cStr(), resolved.path)) return kFalse;
-  return toTruth(renderer->loadSlot(n, resolved.path, kSpriteKeyNumber));
+  const ResolvedFile file = openDataFile(name.cStr());
+  // Loading releases the slot first; a name that resolves to nothing empties it all the same.
+  if (!file) {
+    renderer->releaseSlot(n);
+    return kFalse;
+  }
+  return toTruth(renderer->loadSlot(n, file, kSpriteKeyNumber));
 }
 
 void cmdGrabSprite(Number slot, Number x, Number y, Number width, Number height) {

@@ -30,74 +30,13 @@
 #include "files/FileResolver.h"
 #include "gfx3d/NormalTable.h"
 #include "gfx3d/TextModel.h"
+#include "runtime/ByteReader.h"
+#include "runtime/ByteWriter.h"
 
 namespace {
 
 constexpr size_t kRecordBytes = 5;
 constexpr size_t kFrameHeaderBytes = 4 + 12 + 12;
-
-// Reads little-endian values and never past the end; a failed read leaves ok false for good.
-class ByteReader {
- public:
-  ByteReader(const uint8_t* data, size_t size) : data(data), size(size) {}
-
-  size_t remaining() const { return size - position; }
-  bool ok() const { return good; }
-
-  bool bytes(void* out, size_t count) {
-    if (!good || count > remaining()) return good = false;
-    std::memcpy(out, data + position, count);
-    position += count;
-    return true;
-  }
-  uint32_t u32() {
-    uint8_t b[4] = {0, 0, 0, 0};
-    bytes(b, 4);
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-  }
-  int32_t i32() { return static_cast<int32_t>(u32()); }
-  float f32() {
-    const uint32_t bits = u32();
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-  }
-  double f64() {
-    const uint64_t low = u32();
-    const uint64_t high = u32();
-    const uint64_t bits = low | high << 32;
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
-  }
-
- private:
-  const uint8_t* data;
-  size_t size;
-  size_t position = 0;
-  bool good = true;
-};
-
-class ByteWriter {
- public:
-  void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-  void f32(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    u32(bits);
-  }
-  void f64(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    u32(static_cast<uint32_t>(bits));
-    u32(static_cast<uint32_t>(bits >> 32));
-  }
-  std::vector<uint8_t> out;
-};
 
 bool failLoad(MeshObject& mesh, const char* name) {
   std::printf("# read error\n%s\n", name);
@@ -195,22 +134,22 @@ bool loadText(MeshObject& mesh, const uint8_t* data, size_t size, const char* na
 
 }  // namespace
 
-bool readWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t limit) {
+bool readWholeFile(FILE* file, std::vector<uint8_t>& bytes, size_t limit) {
   bytes.clear();
-  FILE* file = openFileAnyCase(path, "rb");
   if (file == nullptr) return false;
   uint8_t chunk[65536];
-  bool fits = true;
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (bytes.size() + got > limit) {
-      fits = false;
-      break;
-    }
+    if (bytes.size() + got > limit) return false;
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
-  std::fclose(file);
-  return fits;
+  return true;
+}
+
+bool readWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t limit) {
+  bytes.clear();
+  const ResolvedFile file(openFileAnyCase(path, "rb"), path, false);
+  return file && readWholeFile(file.file(), bytes, limit);
 }
 
 uint64_t preparedBytes(const MeshObject& mesh) {
@@ -240,18 +179,21 @@ bool loadModelBytes(MeshObject& mesh, const uint8_t* data, size_t size, const ch
   return loadModelBytes(mesh, data, size, name, expand, budget);
 }
 
-bool loadModel(MeshObject& mesh, const char* path, bool expand, ModelMemoryBudget& budget) {
+bool loadModel(MeshObject& mesh, const ResolvedFile& file, bool expand, ModelMemoryBudget& budget) {
   clearMesh(mesh, true);
-  FILE* probe = openFileAnyCase(path, "rb");
-  if (probe == nullptr) return false;
-  std::fclose(probe);
+  if (!file.rewind()) return false;
+  const char* path = file.path().c_str();
   try {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes, kModelFileLimit)) return failLoad(mesh, path);
+    if (!readWholeFile(file.file(), bytes, kModelFileLimit)) return failLoad(mesh, path);
     return loadModelBytes(mesh, bytes.data(), bytes.size(), path, expand, budget);
   } catch (const std::bad_alloc&) {
     return failMemory(mesh, path, budget);
   }
+}
+
+bool loadModel(MeshObject& mesh, const char* path, bool expand, ModelMemoryBudget& budget) {
+  return loadModel(mesh, ResolvedFile(openFileAnyCase(path, "rb"), path, false), expand, budget);
 }
 
 bool loadModel(MeshObject& mesh, const char* path, bool expand) {
@@ -278,10 +220,10 @@ std::vector<uint8_t> encodeModel(const MeshObject& mesh) {
     for (float v : frame.offset) writer.f32(v);
     for (float v : frame.scale) writer.f32(v);
     for (const PackedVertex& record : frame.packed) {
-      for (uint8_t b : {record.x, record.y, record.z, record.normalIndex, record.colourIndex}) writer.out.push_back(b);
+      for (uint8_t b : {record.x, record.y, record.z, record.normalIndex, record.colourIndex}) writer.u8(b);
     }
   }
-  return std::move(writer.out);
+  return std::move(writer.bytes());
 }
 
 bool saveModel(const MeshObject& mesh, const char* path) {

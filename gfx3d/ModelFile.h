@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "files/FileResolver.h"
 #include "gfx3d/Mesh.h"
 
 inline constexpr uint32_t kModelMagic = 0x00C6B317u;
@@ -30,6 +32,8 @@ struct ModelMemoryBudget {
 // Reads a whole file into bytes (through openFileAnyCase); false when it cannot be opened or is
 // larger than limit.
 bool readWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t limit);
+// The same from an open file, from where it stands to its end.
+bool readWholeFile(FILE* file, std::vector<uint8_t>& bytes, size_t limit);
 
 // Loads the model file at path into mesh (binary, or text when the magic differs). On failure
 // prints the reason, "# read error" and the path, and leaves the mesh cleared. A model whose mesh,
@@ -38,6 +42,8 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t limit);
 // expand also fills every frame's expanded list.
 bool loadModel(MeshObject& mesh, const char* path, bool expand, ModelMemoryBudget& budget);
 bool loadModel(MeshObject& mesh, const char* path, bool expand);
+// loadModel of a file the resolver opened (read from its first byte; its path names it).
+bool loadModel(MeshObject& mesh, const ResolvedFile& file, bool expand, ModelMemoryBudget& budget);
 
 // loadModel over bytes already in memory; name is used in the messages.
 bool loadModelBytes(MeshObject& mesh, const uint8_t* data, size_t size, const char* name, bool expand,

@@ -38,16 +38,16 @@ void Rainbows3D::emptySlot(ObjectSlot& target) {
 }
 
 bool Rainbows3D::loadObject(const char* name, int32_t number) {
-  char path[kResolvedPathSize];
-  std::snprintf(path, sizeof path, "%s", name);
-  if (!resolveFileName(path, path)) return false;
+  const ResolvedFile file = openDataFile(name);
+  if (!file) return false;
+  const char* path = file.path().c_str();
   ObjectSlot* target = slot(number);
   if (target == nullptr) return false;
   emptySlot(*target);
   // The loaders answer running out of memory themselves; this catches what is left (the file's
   // bytes, the world's lists), so no allocation failure leaves the command.
   try {
-    return loadInto(path, *target);
+    return loadInto(file, *target);
   } catch (const std::bad_alloc&) {
     std::printf("# malloc error\n%s\n", path);
     emptySlot(*target);
@@ -55,12 +55,10 @@ bool Rainbows3D::loadObject(const char* name, int32_t number) {
   }
 }
 
-bool Rainbows3D::loadInto(const char* path, ObjectSlot& target) {
+bool Rainbows3D::loadInto(const ResolvedFile& file, ObjectSlot& target) {
+  const char* path = file.path().c_str();
   std::vector<uint8_t> bytes;
-  FILE* probe = openFileAnyCase(path, "rb");
-  if (probe == nullptr) return false;
-  std::fclose(probe);
-  if (!readWholeFile(path, bytes, kModelFileLimit)) {
+  if (!readWholeFile(file.file(), bytes, kModelFileLimit)) {
     std::printf("# read error\n%s\n", path);
     return false;
   }
@@ -112,8 +110,9 @@ bool Rainbows3D::loadWorld(const char* path, const WorldDescription& world, Obje
     MeshObjectX& mesh = *target.meshes.back();
     char resolved[kResolvedPathSize];
     std::snprintf(resolved, sizeof resolved, "%s%s", world.baseDirectory.c_str(), object.file.c_str());
-    if (!object.file.empty() && resolveFileName(resolved, resolved)) {
-      loadModel(mesh, resolved, false, budget);
+    const ResolvedFile model = object.file.empty() ? ResolvedFile() : openDataFile(resolved);
+    if (model) {
+      loadModel(mesh, model, false, budget);
       // loadModel has told which file did not fit.
       if (budget.exhausted) {
         emptySlot(target);

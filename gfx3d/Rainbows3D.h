@@ -13,6 +13,7 @@
 
 #include "gfx3d/Mesh.h"
 
+class ResolvedFile;
 struct WorldDescription;
 
 inline constexpr int32_t kObjectSlotCount = 4096;
@@ -66,7 +67,7 @@ class Rainbows3D {
   bool loadWorld(const char* path, const WorldDescription& world, ObjectSlot& target);
 
   // loadObject after the name is resolved and the slot emptied.
-  bool loadInto(const char* path, ObjectSlot& target);
+  bool loadInto(const ResolvedFile& file, ObjectSlot& target);
 
   // The current transform level.
   TransformLevel& currentLevel() { return levels[level]; }

@@ -69,7 +69,7 @@ void printTextAt(int32_t font, const char* text, int32_t x, int32_t y) {
 
 bool withPictureFile(const char* path, void (*use)(const SpritePixels&, void*), void* context) {
   RgbaImage image;
-  if (!loadBmp(image, path, kSpriteKeyNumber) && !loadPng(image, path, kSpriteKeyNumber)) return false;
+  if (!loadPicture(image, path, kSpriteKeyNumber)) return false;
   if (image.width == 0 || image.height == 0) return false;
   Sprite sprite;
   initSprite(sprite);

@@ -4,20 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/ByteReader.h"
+#include "runtime/ByteWriter.h"
+
 namespace {
 
-void putInt32(uint8_t* out, int32_t value) {
-  auto v = static_cast<uint32_t>(value);
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-  out[2] = static_cast<uint8_t>(v >> 16);
-  out[3] = static_cast<uint8_t>(v >> 24);
-}
+void putInt32(uint8_t* out, int32_t value) { ByteWriter(out, 4).i32(value); }
 
-int32_t getInt32(const uint8_t* in) {
-  uint32_t v = in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<uint32_t>(in[3]) << 24);
-  return static_cast<int32_t>(v);
-}
+int32_t getInt32(const uint8_t* in) { return ByteReader(in, 4).i32(); }
 
 }  // namespace
 
@@ -30,27 +24,30 @@ NetRecord makeRecord(uint8_t kind, int32_t to, int32_t from) {
 }
 
 void encodeRecord(const NetRecord& record, uint8_t* out) {
-  std::memcpy(out, record.magic, 4);
-  putInt32(out + 4, record.length);
-  putInt32(out + 8, record.to);
-  putInt32(out + 12, record.from);
-  std::memcpy(out + kNetHeaderSize, record.payload, kNetPayloadSize);
-  out[kNetHeaderSize + kNetPayloadSize] = record.kind;
-  std::memcpy(out + kNetHeaderSize + kNetPayloadSize + 1, record.reserved, 3);
+  ByteWriter wire(out, kNetRecordSize);
+  wire.put(record.magic, 4);
+  wire.i32(record.length);
+  wire.i32(record.to);
+  wire.i32(record.from);
+  wire.put(record.payload, kNetPayloadSize);
+  wire.u8(record.kind);
+  wire.put(record.reserved, 3);
 }
 
 bool decodeRecord(const uint8_t* data, int32_t size, NetRecord& out) {
   if (data == nullptr || size != kNetRecordSize) return false;
-  if (std::memcmp(data, "ZRKN", 4) != 0) return false;
-  int32_t length = getInt32(data + 4);
+  ByteReader wire(data, static_cast<size_t>(size));
+  const uint8_t* magic = wire.take(4);
+  const int32_t length = wire.i32();
+  if (std::memcmp(magic, "ZRKN", 4) != 0) return false;
   if (length < 0 || length > kNetPayloadSize) return false;
-  std::memcpy(out.magic, data, 4);
+  std::memcpy(out.magic, magic, 4);
   out.length = length;
-  out.to = getInt32(data + 8);
-  out.from = getInt32(data + 12);
-  std::memcpy(out.payload, data + kNetHeaderSize, kNetPayloadSize);
-  out.kind = data[kNetHeaderSize + kNetPayloadSize];
-  std::memcpy(out.reserved, data + kNetHeaderSize + kNetPayloadSize + 1, 3);
+  out.to = wire.i32();
+  out.from = wire.i32();
+  wire.bytes(out.payload, kNetPayloadSize);
+  out.kind = wire.u8();
+  wire.bytes(out.reserved, 3);
   return true;
 }
 

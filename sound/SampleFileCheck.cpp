@@ -18,6 +18,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "runtime/ByteReader.h"
+
 bool SoundFileMemory::read(uint64_t offset, size_t count, uint8_t* out) {
   if (offset > length || count > length - offset) return false;
   if (count > 0) std::memcpy(out, data + offset, count);
@@ -51,7 +53,8 @@ bool SoundFileStream::read(uint64_t offset, size_t count, uint8_t* out) {
 
 namespace {
 
-// Bounded little- and big-endian reads; out of range reads give false.
+// Bounded little- and big-endian reads at any offset of the file, through its window; out of
+// range reads give false.
 class ByteView {
  public:
   explicit ByteView(SoundFileBytes& file) : file(&file), size(file.size()) {}
@@ -76,8 +79,7 @@ class ByteView {
   bool read(uint64_t at, size_t count, bool bigEndian, uint32_t& v) const {
     uint8_t buffer[4];
     if (!bytes(at, count, buffer)) return false;
-    v = 0;
-    for (size_t i = 0; i < count; ++i) v = (v << 8) | buffer[bigEndian ? i : count - 1 - i];
+    v = static_cast<uint32_t>(bigEndian ? ByteReader::bigAt(buffer, count) : ByteReader::littleAt(buffer, count));
     return true;
   }
 
@@ -204,10 +206,9 @@ bool waveAcceptable(const ByteView& view, bool music) {
 // The rate of an AIFF "COMM" chunk: an 80-bit IEEE extended number. Rates below 1 or too large for
 // 32 bits come back as 0, which fails the limits.
 uint32_t extendedRate(const uint8_t* p) {
-  const int exponent = ((p[0] & 0x7F) << 8 | p[1]) - 16383;
+  const int exponent = static_cast<int>(ByteReader::bigAt(p, 2) & 0x7FFF) - 16383;
   if ((p[0] & 0x80) != 0 || exponent < 0 || exponent > 31) return 0;
-  uint64_t mantissa = 0;
-  for (int i = 2; i < 10; ++i) mantissa = (mantissa << 8) | p[i];
+  const uint64_t mantissa = ByteReader::bigAt(p + 2, 8);
   return static_cast<uint32_t>(mantissa >> (63 - exponent));
 }
 

@@ -18,13 +18,11 @@ namespace {
 
 bool usableSlot(int32_t index) { return index >= 0 && index <= SoundSlots::kLastSlot; }
 
-// Reads the resolved file whole, opening it case-insensitively (resolveFileName accepts a name in
-// another letter case but hands it back as spelled). Empty when it cannot be read or is too large.
+// Reads the resolved file whole. Empty when it cannot be read or is too large.
 std::vector<uint8_t> readSampleFile(const char* fileName) {
   std::vector<uint8_t> bytes;
-  char path[kResolvedPathSize];
-  if (!resolveFileName(fileName, path)) return bytes;
-  FILE* file = openFileAnyCase(path, "rb");
+  const ResolvedFile resolved = openDataFile(fileName);
+  FILE* file = resolved.file();
   if (file == nullptr) return bytes;
   uint8_t block[65536];
   size_t got = 0;
@@ -35,9 +33,7 @@ std::vector<uint8_t> readSampleFile(const char* fileName) {
     }
     bytes.insert(bytes.end(), block, block + got);
   }
-  const bool readError = std::ferror(file) != 0;
-  std::fclose(file);
-  if (readError) bytes.clear();
+  if (std::ferror(file) != 0) bytes.clear();
   return bytes;
 }
 

@@ -62,7 +62,6 @@ bool SdlGpioSource::open() {
   if (joystickSubsystem && SDL_NumJoysticks() > 0) gamepad = SDL_JoystickOpen(0);
   // The source reads the gamepad's state itself; no joystick events pile up in the queue.
   if (joystickSubsystem) SDL_JoystickEventState(SDL_IGNORE);
-  pumped = false;
   return true;
 }
 
@@ -74,12 +73,7 @@ void SdlGpioSource::close() {
 }
 
 void SdlGpioSource::pump() {
-  // A key scan reads the device 256 times a frame; the window's events need reading only once per
-  // millisecond or so.
-  const uint32_t now = SDL_GetTicks();
-  if (pumped && now == lastPumpTicks) return;
-  pumped = true;
-  lastPumpTicks = now;
+  // Every read pumps: a frame reads the word only a few times (a key scan reads it once).
   // Polling updates the key state array as it goes; the events themselves are only needed for
   // closing the window and for the window's own keys.
   SDL_Event event;

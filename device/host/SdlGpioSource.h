@@ -38,11 +38,10 @@ class SdlGpioSource final : public GpioSource {
   static uint32_t wordFromKeys(const uint8_t* keys, int keyCount);
 
  private:
+  // Reads the window's event queue (and the gamepad's state).
   void pump();
 
   std::function<void(const SDL_Event&)> onEvent;
   _SDL_Joystick* gamepad = nullptr;
   bool joystickSubsystem = false;
-  uint32_t lastPumpTicks = 0;
-  bool pumped = false;
 };

@@ -16,6 +16,7 @@
 #include "device/ReplayGpioSource.h"
 #include "device/host/SdlGpioSource.h"
 #include "engine/Startup.h"
+#include "gfx2d/Primitives.h"
 #include "gfx2d/host/HeadlessPresenter.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
 #include "runtime/Clock.h"
@@ -90,10 +91,6 @@ class DumpingPresenter final : public Presenter {
   std::string dumpDir;
   uint64_t dumpEvery;
 };
-
-void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int n = 0; n < bytes; ++n) out.push_back(static_cast<uint8_t>(value >> (8 * n)));
-}
 
 // Reads and parses a replay script; false with a line on standard error when it cannot be used.
 bool loadScript(const std::string& name, const std::string& path, std::vector<ReplayStep>& steps) {
@@ -184,28 +181,7 @@ std::optional<EngineOptions> parseEngineOptions(int argc, char** argv, OptionFor
 
 bool writeFrameBmp(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
-  const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-  const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(height);
-  std::vector<uint8_t> out;
-  out.reserve(54 + pixelBytes);
-  out.push_back('B');
-  out.push_back('M');
-  for (uint32_t value : {54 + pixelBytes, 0u, 54u, 40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) {
-    putLe(out, value, 4);
-  }
-  putLe(out, 1, 2);
-  putLe(out, 24, 2);
-  for (uint32_t value : {0u, pixelBytes, 2835u, 2835u, 0u, 0u}) putLe(out, value, 4);
-  for (int32_t y = height - 1; y >= 0; --y) {
-    for (int32_t x = 0; x < width; ++x) {
-      // RGB565 back to 8 bits a channel, the low bits 0 (as the screen-saving command does).
-      const uint16_t p = pixels[static_cast<size_t>(y) * width + x];
-      out.push_back(static_cast<uint8_t>((p & 0x1F) << 3));
-      out.push_back(static_cast<uint8_t>(((p >> 5) & 0x3F) << 2));
-      out.push_back(static_cast<uint8_t>((p >> 11) << 3));
-    }
-    for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < rowBytes; ++pad) out.push_back(0);
-  }
+  const std::vector<uint8_t> out = encodeBmpPixels(pixels, width, height);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();

@@ -15,6 +15,7 @@
 
 #include "net/NetDispatch.h"
 #include "net/NetRecord.h"
+#include "runtime/ByteReader.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 0;
   while (at + 3 <= size) {
     uint8_t control = data[at];
-    size_t chunk = data[at + 1] | (data[at + 2] << 8);
+    size_t chunk = ByteReader::littleAt(data + at + 1, 2);
     at += 3;
     chunk = std::min(chunk, size - at);
     if (control & 1) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "net/nl/Nl.h"
+#include "runtime/ByteReader.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 0;
   while (at + 3 <= size) {
     uint8_t control = data[at];
-    size_t chunk = std::min<size_t>(data[at + 1] | (data[at + 2] << 8), 2100);
+    size_t chunk = std::min<size_t>(ByteReader::littleAt(data + at + 1, 2), 2100);
     at += 3;
     chunk = std::min(chunk, size - at);
     const uint8_t* bytes = data + at;

@@ -14,19 +14,9 @@
 #include "ReferencePlanner.h"
 #include "pathfind/AStarPlanner.h"
 #include "pathfind/PathfindCommands.h"
+#include "runtime/ByteReader.h"
 
 namespace {
-
-class ByteReader {
- public:
-  ByteReader(const uint8_t* data, size_t size) : data(data), size(size) {}
-  uint8_t next() { return position < size ? data[position++] : 0; }
-
- private:
-  const uint8_t* data;
-  size_t size;
-  size_t position = 0;
-};
 
 double cellValue(uint8_t byte) {
   if (byte <= 200) return byte;
@@ -55,20 +45,20 @@ float weightOf(uint8_t byte) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader reader(data, size);
-  const int32_t width = 1 + reader.next() % 32;
-  const int32_t height = 1 + reader.next() % 32;
-  const uint8_t flags = reader.next();
-  const uint8_t weightByte = reader.next();
+  const int32_t width = 1 + reader.u8() % 32;
+  const int32_t height = 1 + reader.u8() % 32;
+  const uint8_t flags = reader.u8();
+  const uint8_t weightByte = reader.u8();
   PlanRequest request;
-  request.startX = reader.next() % (width + 2) - 1;
-  request.startY = reader.next() % (height + 2) - 1;
-  request.goalX = reader.next() % (width + 2) - 1;
-  request.goalY = reader.next() % (height + 2) - 1;
+  request.startX = reader.u8() % (width + 2) - 1;
+  request.startY = reader.u8() % (height + 2) - 1;
+  request.goalX = reader.u8() % (width + 2) - 1;
+  request.goalY = reader.u8() % (height + 2) - 1;
   request.allowDiagonal = (flags & 1) != 0;
   request.scaleDiagonal = (flags & 2) != 0;
-  request.nodeBudget = reader.next() % 64;
-  request.openCapacity = reader.next() % 64;
-  request.hashBits = reader.next() % 14 - 2;
+  request.nodeBudget = reader.u8() % 64;
+  request.openCapacity = reader.u8() % 64;
+  request.hashBits = reader.u8() % 14 - 2;
   request.heuristicWeight = weightOf(weightByte);
   request.width = width;
   request.height = height;
@@ -76,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NumberArray map;
   map.dimension(width, height);
   for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) map.at(x, y) = cellValue(reader.next());
+    for (int32_t x = 0; x < width; ++x) map.at(x, y) = cellValue(reader.u8());
   request.cells = map.storage();
 
   AStarPlanner planner;

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "net/nl/Nl.h"
+#include "runtime/ByteReader.h"
+#include "runtime/ByteWriter.h"
 
 namespace {
 
@@ -145,13 +147,9 @@ T fail(NLint error, T result) {
   return result;
 }
 
-void putSequence(uint8_t* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+void putSequence(uint8_t* out, uint32_t value) { ByteWriter::littleAt(out, value, 4); }
 
-uint32_t getSequence(const uint8_t* in) {
-  return in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
+uint32_t getSequence(const uint8_t* in) { return static_cast<uint32_t>(ByteReader::littleAt(in, 4)); }
 
 // Sequence numbers wrap: a comes before b when it lies less than half the range behind.
 bool comesBefore(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }

@@ -1,12 +1,14 @@
 // The generated artwork: the properties the game relies on, and the BMP writer's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "gfx2d/Primitives.h"
 #include "tools/artwork/Artwork.h"
 #include "tools/artwork/PixelFont.h"
 
@@ -140,6 +142,9 @@ TEST(CanvasBmp, RowsArePaddedToFourBytesAndStoredBottomUp) {
   EXPECT_EQ(d[67], 0x20);
   EXPECT_EQ(d[68], 0x10);
   EXPECT_FALSE(c.writeBmp("/nonexistent/dir/x.bmp", true));
+  // The same headers as the engine's own BMP files of that size.
+  const std::vector<uint8_t> engine = encodeBmpPixels(nullptr, 3, 2);
+  EXPECT_TRUE(std::equal(engine.begin(), engine.begin() + 54, d.begin()));
 }
 
 }  // namespace

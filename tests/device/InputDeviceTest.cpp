@@ -144,6 +144,22 @@ TEST_F(InputDeviceTest, HeldKeyIsAHitInItsFirstScanOnly) {
   }
 }
 
+TEST_F(InputDeviceTest, EveryWholeKeyboardQueryReadsTheDeviceOnce) {
+  // A scan, a typed character and "any key" each look at all 256 key codes, from one word.
+  KeyScan scan;
+  source.word = kGpioB | kGpioRight;
+  scan.scan(device);
+  EXPECT_EQ(source.reads, 1);
+  EXPECT_EQ(scan.event(KeyCode::kX), kKeyWentDown);
+  EXPECT_EQ(scan.event(KeyCode::kRight), kKeyWentDown);
+  source.reads = 0;
+  EXPECT_EQ(device.readCharacter(), ' ');
+  EXPECT_EQ(source.reads, 1);
+  source.reads = 0;
+  EXPECT_TRUE(device.anyKeyDown());
+  EXPECT_EQ(source.reads, 1);
+}
+
 TEST_F(InputDeviceTest, OppositeDirectionsInOneScanGiveNoHit) {
   KeyScan scan;
   source.word = kGpioLeft | kGpioRight;
@@ -262,15 +278,14 @@ TEST_F(InputDeviceTest, PointerClampsIntoTheScreenAndKeepsTheClampedValue) {
 TEST_F(InputDeviceTest, WaitInputReturnsAtOnceForAHeldButton) {
   source.word = kGpioB;
   device.waitInput(false, 320, 240);
-  // First pass: one poll, then key codes up to 32 (the first code B makes down).
-  EXPECT_LE(source.reads, 40);
+  EXPECT_EQ(source.reads, 1) << "the first pass's one read finds B";
 }
 
 TEST_F(InputDeviceTest, WaitInputGivesUpAfterEightEmptyPasses) {
   device.waitInput(false, 320, 240);  // the first call notices the pointer as new
   source.reads = 0;
   device.waitInput(false, 320, 240);
-  EXPECT_EQ(source.reads, 8 * (1 + 255));
+  EXPECT_EQ(source.reads, 8) << "one read a pass";
 }
 
 TEST(WaitInputDeathTest, BothVolumeButtonsEndTheProgramWhenTheComboIsEnabled) {

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
@@ -58,6 +59,27 @@ TEST(SdlKeyboard, AShortKeyArrayIsReadOnlyAsFarAsItGoes) {
   std::vector<uint8_t> state(SDLK_a, 1);  // ends before the letters and the arrows
   EXPECT_EQ(SdlGpioSource::wordFromKeys(state.data(), static_cast<int>(state.size())),
             kGpioStart | kGpioSelect | kGpioStickPush);
+}
+
+TEST(SdlGpioSource, EveryReadTakesTheEventsQueuedSinceTheLastOne) {
+  // Two reads within the same millisecond: the second still sees the event queued between them.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SdlGpioSource source;
+  int events = 0;
+  source.setEventHandler([&events](const SDL_Event& event) { events += event.type == SDL_USEREVENT; });
+  ASSERT_TRUE(source.open());
+  uint32_t word = 0;
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(source.read(word));
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+    ASSERT_TRUE(source.read(word));
+    EXPECT_EQ(events, round);
+  }
+  source.close();
+  SDL_Quit();
 }
 
 }  // namespace

@@ -308,6 +308,39 @@ TEST_F(ResolverTest, OneTemporaryFileAtATime) {
   EXPECT_FALSE(exists(first));
 }
 
+// The rest of an open file, read from where it stands.
+std::string restOf(FILE* file) {
+  std::string text;
+  char block[256];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  return text;
+}
+
+TEST_F(ResolverTest, OpenHandsBackTheFileItFoundAlreadyOpen) {
+  makePack({{"packed.txt", "from the pack"}}, false);
+  writeFile("disk.txt", "from disk");
+  {
+    const ResolvedFile found = resolver.open("DISK.txt");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found.path(), "DISK.txt") << "the requested spelling";
+    EXPECT_FALSE(found.packExtraction());
+    EXPECT_EQ(restOf(found.file()), "from disk");
+    ASSERT_TRUE(found.rewind());
+    EXPECT_EQ(restOf(found.file()), "from disk");
+  }
+  const ResolvedFile extracted = resolver.open("packed.txt");
+  ASSERT_TRUE(extracted);
+  EXPECT_TRUE(extracted.packExtraction());
+  EXPECT_EQ(std::filesystem::path(extracted.path()).parent_path(), root);
+  EXPECT_EQ(restOf(extracted.file()), "from the pack");
+  // The next lookup deletes the extraction; what is open stays readable.
+  stdoutOf([&] { EXPECT_FALSE(resolver.open("missing.txt")); });
+  EXPECT_FALSE(exists(extracted.path()));
+  ASSERT_TRUE(extracted.rewind());
+  EXPECT_EQ(restOf(extracted.file()), "from the pack");
+}
+
 TEST_F(ResolverTest, DestroyingTheContextRemovesItsTemporaryFile) {
   std::string extracted;
   {
@@ -331,6 +364,7 @@ TEST_F(ResolverTest, ProgramEndRemovesTheTemporaryFile) {
       {
         fileResolvers[1] = new FileResolver;
         fileResolvers[1]->setPackPath("game.bin");
+        setDataFileResolver(fileResolvers[1]);
         char path[kResolvedPathSize];
         if (!resolveFileName(name.c_str(), path) || !exists(path)) std::_Exit(1);
         writeFile("extracted-path", path);

@@ -41,11 +41,13 @@ class PackedDocumentWriteBack : public ScratchDirectory, public testing::WithPar
     std::filesystem::create_directory(root / "tmp");
     resolver.tempDirectory = (root / "tmp" / "").string();
     fileResolvers[1] = &resolver;
+    setDataFileResolver(&resolver);
   }
   void TearDown() override {
     iniFile.clear();
     lineDocument.clear();
     fileResolvers[1] = nullptr;
+    setDataFileResolver(nullptr);
     ScratchDirectory::TearDown();
   }
 

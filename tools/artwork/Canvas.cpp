@@ -6,16 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "gfx2d/BmpWriter.h"
 #include "tools/artwork/PixelFont.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr int kSamples = 4;
-
-void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int n = 0; n < bytes; ++n) out.push_back(static_cast<uint8_t>(value >> (8 * n)));
-}
 
 uint8_t channel(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0f), 0L, 255L)); }
 
@@ -202,36 +199,14 @@ unsigned Canvas::pixel(int x, int y, bool keyed) const {
 }
 
 bool Canvas::writeBmp(const std::string& path, bool keyed) const {
-  const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
-  const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(h);
-  std::vector<uint8_t> out;
-  out.reserve(54 + pixelBytes);
-  out.push_back('B');
-  out.push_back('M');
-  putLe(out, 54 + pixelBytes, 4);
-  putLe(out, 0, 4);
-  putLe(out, 54, 4);
-  putLe(out, 40, 4);
-  putLe(out, static_cast<uint32_t>(w), 4);
-  putLe(out, static_cast<uint32_t>(h), 4);  // positive height: rows stored bottom-up
-  putLe(out, 1, 2);
-  putLe(out, 24, 2);
-  putLe(out, 0, 4);
-  putLe(out, pixelBytes, 4);
-  putLe(out, 2835, 4);
-  putLe(out, 2835, 4);
-  putLe(out, 0, 4);
-  putLe(out, 0, 4);
-  for (int y = h - 1; y >= 0; --y) {
-    for (int x = 0; x < w; ++x) {
+  const std::vector<uint8_t> out = encodeBmp24(w, h, [this, keyed](int32_t y, uint8_t* bgr) {
+    for (int x = 0; x < w; ++x, bgr += 3) {
       const unsigned c = pixel(x, y, keyed);
-      const uint8_t r = static_cast<uint8_t>(c >> 16), g = static_cast<uint8_t>(c >> 8), b = static_cast<uint8_t>(c);
-      out.push_back(b);
-      out.push_back(g);
-      out.push_back(r);
+      bgr[0] = static_cast<uint8_t>(c);
+      bgr[1] = static_cast<uint8_t>(c >> 8);
+      bgr[2] = static_cast<uint8_t>(c >> 16);
     }
-    for (uint32_t pad = static_cast<uint32_t>(w) * 3; pad < rowBytes; ++pad) out.push_back(0);
-  }
+  });
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();

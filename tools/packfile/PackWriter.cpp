@@ -6,11 +6,14 @@
 #include <memory>
 
 #include "files/PackFile.h"
+#include "runtime/ByteWriter.h"
 
 namespace {
 
 void appendLittleEndian32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>(value >> (8 * i));
+  uint8_t word[4];
+  ByteWriter::littleAt(word, value, sizeof word);
+  out.append(reinterpret_cast<const char*>(word), sizeof word);
 }
 
 }  // namespace
@@ -24,9 +27,7 @@ std::string compressPackEntry(const std::string& bytes) {
   lzo_uint streamLength = out.size() - 4;
   lzo1x_999_compress(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                      reinterpret_cast<unsigned char*>(out.data() + 4), &streamLength, workMemory.get());
-  std::string sizeWord;
-  appendLittleEndian32(sizeWord, static_cast<uint32_t>(bytes.size()));
-  out.replace(0, 4, sizeWord);
+  ByteWriter::littleAt(reinterpret_cast<uint8_t*>(out.data()), bytes.size(), 4);
   out.resize(4 + streamLength);
   return out;
 }

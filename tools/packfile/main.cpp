@@ -18,6 +18,7 @@
 
 #include "files/AsciiCase.h"
 #include "files/PackFile.h"
+#include "runtime/ByteReader.h"
 #include "tools/packfile/PackWriter.h"
 
 namespace {
@@ -77,7 +78,7 @@ int list(const char* path) {
     uint8_t size[4] = {};
     const bool readable = std::fseek(file, entry.dataOffset, fromEnd ? SEEK_END : SEEK_SET) == 0 &&
                           std::fread(size, sizeof size, 1, file) == 1;
-    const uint32_t unpacked = size[0] | size[1] << 8 | size[2] << 16 | static_cast<uint32_t>(size[3]) << 24;
+    const uint32_t unpacked = ByteReader(size, sizeof size).u32();
     std::printf("%-32s %12d %10d ", entry.name.c_str(), entry.dataOffset, entry.packedSize);
     if (readable) {
       std::printf("%10u\n", unpacked);

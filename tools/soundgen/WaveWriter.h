@@ -1,8 +1,8 @@
 // Writing 16-bit PCM WAVE files and generating the test tones written into them.
 //
 // Used by the sound tests, the sound demo and the soundgen tool, so that every sample file they
-// play is made here rather than taken from elsewhere. Header-only; no dependency beyond the C++
-// library.
+// play is made here rather than taken from elsewhere. Header-only; beyond the C++ library it uses
+// only the header-only ByteWriter.
 #pragma once
 
 #include <cmath>
@@ -11,6 +11,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "runtime/ByteWriter.h"
 
 namespace wave {
 
@@ -26,33 +28,23 @@ struct Pcm16 {
 inline bool writeWave(const std::string& path, const Pcm16& pcm) {
   const uint32_t dataBytes = static_cast<uint32_t>(pcm.samples.size() * 2);
   const uint32_t blockAlign = static_cast<uint32_t>(pcm.channels) * 2;
-  std::vector<uint8_t> bytes(44 + size_t{dataBytes});
-  size_t at = 0;
-  auto put16 = [&](uint32_t v) {
-    bytes[at++] = static_cast<uint8_t>(v);
-    bytes[at++] = static_cast<uint8_t>(v >> 8);
-  };
-  auto put32 = [&](uint32_t v) {
-    put16(v & 0xFFFF);
-    put16(v >> 16);
-  };
-  auto putTag = [&](const char* tag) {
-    for (int i = 0; i < 4; ++i) bytes[at++] = static_cast<uint8_t>(tag[i]);
-  };
-  putTag("RIFF");
-  put32(36 + dataBytes);
-  putTag("WAVE");
-  putTag("fmt ");
-  put32(16);
-  put16(1);  // PCM
-  put16(static_cast<uint32_t>(pcm.channels));
-  put32(static_cast<uint32_t>(pcm.sampleRate));
-  put32(static_cast<uint32_t>(pcm.sampleRate) * blockAlign);
-  put16(blockAlign);
-  put16(16);
-  putTag("data");
-  put32(dataBytes);
-  for (int16_t s : pcm.samples) put16(static_cast<uint16_t>(s));
+  ByteWriter out;
+  out.reserve(44 + size_t{dataBytes});
+  out.put("RIFF", 4);
+  out.u32(36 + dataBytes);
+  out.put("WAVE", 4);
+  out.put("fmt ", 4);
+  out.u32(16);
+  out.u16(1);  // PCM
+  out.u16(static_cast<uint32_t>(pcm.channels));
+  out.u32(static_cast<uint32_t>(pcm.sampleRate));
+  out.u32(static_cast<uint32_t>(pcm.sampleRate) * blockAlign);
+  out.u16(blockAlign);
+  out.u16(16);
+  out.put("data", 4);
+  out.u32(dataBytes);
+  for (int16_t s : pcm.samples) out.u16(static_cast<uint16_t>(s));
+  const std::vector<uint8_t>& bytes = out.bytes();
 
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
