@@ -11,6 +11,7 @@
 
 #include "device/InputCommands.h"
 #include "device/InputLineCommands.h"
+#include "device/KeyCodes.h"
 #include "engine/EngineMain.h"
 #include "engine/FrameCommands.h"
 #include "files/DirectoryCommands.h"

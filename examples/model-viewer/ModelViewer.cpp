@@ -63,8 +63,9 @@ std::string savePath;
 long headlessFrames = 0;
 
 // Key codes of the console's buttons (docs/keys.md).
-constexpr Number kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205;
-constexpr Number kKeyA = 44, kKeyB = 45, kKeySelect = 15;
+constexpr Number kKeyUp = KeyCode::kUp, kKeyDown = KeyCode::kDown, kKeyLeft = KeyCode::kLeft,
+                 kKeyRight = KeyCode::kRight;
+constexpr Number kKeyA = KeyCode::kZ, kKeyB = KeyCode::kX, kKeySelect = KeyCode::kTab;
 
 void viewerMain() {
   cmdSetBlendMode(0);

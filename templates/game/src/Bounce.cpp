@@ -5,8 +5,8 @@
 namespace {
 
 // Key codes of the console's buttons (docs/keys.md).
-constexpr Number kKeyB = 45;
-constexpr Number kKeySelect = 15;
+constexpr Number kKeyB = KeyCode::kX;         // the console's B
+constexpr Number kKeySelect = KeyCode::kTab;  // SELECT
 // Colours are R + 256 * G + 65536 * B (docs/colours.md).
 constexpr Number kNavy = 16 + 256 * 32 + 65536 * 64;
 constexpr Number kGreen = 256 * 200;
