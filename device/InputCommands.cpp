@@ -6,9 +6,9 @@
 
 #include "device/InputDevice.h"
 #include "device/KeyScan.h"
+#include "engine/FrameCommands.h"
+#include "engine/Services.h"
 #include "gfx2d/RendererCommands.h"
-#include "runtime/FrameCommands.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include "device/InputLineCommands.h"
 
 #include "device/InputDevice.h"
+#include "engine/FrameCommands.h"
+#include "engine/Services.h"
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
-#include "runtime/FrameCommands.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/Services.h"
 #include "files/AsciiCase.h"
 #include "files/PackFile.h"
-#include "runtime/Services.h"
 
 namespace {
 

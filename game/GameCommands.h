@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/InputCommands.h"
+#include "engine/FrameCommands.h"
 #include "files/FileChannelCommands.h"
 #include "files/IniCommands.h"
 #include "files/PlatformCommands.h"
@@ -9,7 +10,6 @@
 #include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/RendererCommands.h"
 #include "gfx2d/SpriteCommands.h"
-#include "runtime/FrameCommands.h"
 #include "runtime/NumberCommands.h"
 #include "runtime/SystemCommands.h"
 #include "runtime/TextCommands.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "engine/Services.h"
 #include "files/FileResolver.h"
 #include "gfx2d/GraphicsArguments.h"
 #include "gfx2d/OpenGLRainbows.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <utility>
 
+#include "engine/Services.h"
 #include "gfx2d/GraphicsArguments.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Primitives.h"
 #include "gfx2d/Screen.h"
-#include "runtime/Services.h"
 
 namespace {
 

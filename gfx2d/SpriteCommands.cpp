@@ -5,13 +5,13 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/Services.h"
 #include "files/FileResolver.h"
 #include "gfx2d/GraphicsArguments.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
 #include "gfx2d/SpriteDrawing.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/Services.h"
 #include "gfx3d/Collision.h"
 #include "gfx3d/ModelFile.h"
 #include "gfx3d/ObjectBuilder.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/SceneDebug.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <GL/gl.h>
 
+#include "engine/Services.h"
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/Scene.h"
 #include "gfx3d/SceneCommands.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The adapter to the 2D renderer (OpenGLRainbows, the Screen and the fonts).
 #include "gfx3d/RendererAccess.h"
 
+#include "engine/Services.h"
 #include "gfx2d/BitmapFont.h"
 #include "gfx2d/ImageLoader.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Screen.h"
 #include "gfx2d/Sprite.h"
-#include "runtime/Services.h"
 
 namespace {
 

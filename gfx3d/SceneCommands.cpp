@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/Services.h"
 #include "gfx3d/ObjectCommands.h"
 #include "gfx3d/ObjectDrawing.h"
 #include "gfx3d/Rainbows3D.h"
@@ -10,7 +11,6 @@
 #include "gfx3d/Scene.h"
 #include "gfx3d/Text3D.h"
 #include "gfx3d/TexturedPolygon.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <array>
 #include <cmath>
 
+#include "engine/Services.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/Scene.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <new>
 
+#include "engine/Services.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
 #include "gfx3d/Scene.h"
 #include "runtime/RuntimeError.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "runtime/Services.h"
+#include "engine/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/MixerLibrary.h"
 #include "sound/Music.h"

@@ -1,7 +1,7 @@
 // The sound services' part of start-up and the end sequence.
 #include "sound/SoundServices.h"
 
-#include "runtime/Services.h"
+#include "engine/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/Music.h"
 #include "sound/SoundSlots.h"

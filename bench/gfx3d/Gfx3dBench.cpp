@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/Services.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/SpriteCommands.h"
@@ -18,7 +19,6 @@
 #include "gfx3d/ObjectCommands.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/SceneCommands.h"
-#include "runtime/Services.h"
 
 namespace {
 

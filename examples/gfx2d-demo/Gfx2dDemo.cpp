@@ -14,14 +14,14 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/EngineMain.h"
+#include "engine/FrameCommands.h"
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/RendererCommands.h"
 #include "gfx2d/SpriteCommands.h"
 #include "gfx2d/host/HeadlessPresenter.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
-#include "runtime/EngineMain.h"
-#include "runtime/FrameCommands.h"
 
 namespace {
 

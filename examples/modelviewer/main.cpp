@@ -17,6 +17,7 @@
 #include <string>
 
 #include "device/UpperMemory.h"
+#include "engine/Services.h"
 #include "gfx2d/BitmapFont.h"
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
@@ -29,7 +30,6 @@
 #include "gfx3d/ObjectCommands.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/SceneCommands.h"
-#include "runtime/Services.h"
 
 namespace {
 

@@ -27,6 +27,8 @@
 #include "device/GpioSource.h"
 #include "device/InputCommands.h"
 #include "device/host/SdlGpioSource.h"
+#include "engine/EngineMain.h"
+#include "engine/FrameCommands.h"
 #include "examples/common/RawTerminal.h"
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/PrimitiveCommands.h"
@@ -34,8 +36,6 @@
 #include "gfx2d/host/HeadlessPresenter.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
 #include "pathfind/PathfindCommands.h"
-#include "runtime/EngineMain.h"
-#include "runtime/FrameCommands.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Services.h"
 #include "examples/common/RawTerminal.h"
-#include "runtime/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/SoundCommands.h"
 #include "sound/SoundServices.h"

@@ -10,9 +10,9 @@
 
 #include "device/GpioSource.h"
 #include "device/host/SdlGpioSource.h"
+#include "engine/EngineMain.h"
 #include "game/Pairly.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
-#include "runtime/EngineMain.h"
 
 int main(int argc, char** argv) {
   if (!SdlWindowPresenter::startWindowVideo()) {

@@ -13,10 +13,10 @@
 
 #include "device/GpioSource.h"
 #include "device/ReplayGpioSource.h"
+#include "engine/Startup.h"
 #include "gfx2d/host/HeadlessPresenter.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
-#include "runtime/Startup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/EngineMain.h"
+#include "engine/EngineMain.h"
 
 struct ReplayOptions {
   std::string dataDir;

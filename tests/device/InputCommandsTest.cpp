@@ -4,7 +4,7 @@
 #include "FakeGpioSource.h"
 #include "device/InputCommands.h"
 #include "device/InputDevice.h"
-#include "runtime/Services.h"
+#include "engine/Services.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "engine/Startup.h"
 #include "files/FileChannelCommands.h"
 #include "files/IniCommands.h"
-#include "runtime/Startup.h"
 #include "tests/files/ScratchDirectory.h"
 
 namespace {

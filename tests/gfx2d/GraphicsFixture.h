@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "device/UpperMemory.h"
+#include "engine/Services.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Screen.h"
 #include "runtime/Clock.h"
-#include "runtime/Services.h"
 #include "support/TestTempPath.h"
 
 class GraphicsFixture : public ::testing::Test {

@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Services.h"
 #include "net/HttpCommands.h"
 #include "net/HttpFetch.h"
 #include "net/NetCommands.h"
 #include "net/NetService.h"
-#include "runtime/Services.h"
 
 namespace fs = std::filesystem;
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Services.h"
 #include "net/NetCommands.h"
 #include "net/NetService.h"
-#include "runtime/Services.h"
 
 namespace {
 

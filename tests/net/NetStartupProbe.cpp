@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/EngineMain.h"
 #include "net/NetCommands.h"
-#include "runtime/EngineMain.h"
 #include "runtime/RuntimeError.h"
 
 namespace {

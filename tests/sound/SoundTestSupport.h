@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "runtime/Services.h"
+#include "engine/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/SoundServices.h"
 #include "sound/SoundSlots.h"

@@ -17,12 +17,12 @@
 
 #include "device/GpioSource.h"
 #include "device/host/SdlGpioSource.h"
+#include "engine/EngineMain.h"
+#include "engine/FrameCommands.h"
 #include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/host/HeadlessPresenter.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
 #include "gfx3d/SceneCommands.h"
-#include "runtime/EngineMain.h"
-#include "runtime/FrameCommands.h"
 #include "runtime/SystemCommands.h"
 
 namespace {

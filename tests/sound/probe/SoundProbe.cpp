@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "runtime/EngineMain.h"
-#include "runtime/Services.h"
+#include "engine/EngineMain.h"
+#include "engine/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/Music.h"
 #include "sound/SoundCommands.h"

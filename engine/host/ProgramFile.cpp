@@ -1,7 +1,7 @@
 // The desktop finds its executable through the kernel's link to it, whoever started the program
 // (a shell, a launcher, timeout, xvfb-run, a debugger); argv[0] is the fallback where /proc is
 // missing.
-#include "runtime/ProgramFile.h"
+#include "engine/ProgramFile.h"
 
 #include <cstdlib>
 

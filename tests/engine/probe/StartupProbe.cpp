@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/EngineMain.h"
+#include "engine/Startup.h"
 #include "gfx2d/FontCommands.h"
-#include "runtime/EngineMain.h"
 #include "runtime/NumberCommands.h"
 #include "runtime/RuntimeArray.h"
 #include "runtime/RuntimeGlobals.h"
-#include "runtime/Startup.h"
 #include "runtime/SystemCommands.h"
 
 namespace {

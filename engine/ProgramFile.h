@@ -1,7 +1,7 @@
 // Where the running program's executable file is: the program directory and the pack file that
 // may be appended to the program both come from it.
 //
-// findProgramFile is one seam with two realisations (runtime/host/, runtime/console/); the helper
+// findProgramFile is one seam with two realisations (engine/host/, engine/console/); the helper
 // below is portable.
 #pragma once
 

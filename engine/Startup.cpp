@@ -3,7 +3,7 @@
 // Every service has one creation step in startRuntime and one destruction step in endProgram, at
 // its place in the fixed order. A service that is not part of the build yet has a one-line note
 // at its place naming the step; adding the service means replacing that line.
-#include "runtime/Startup.h"
+#include "engine/Startup.h"
 
 #include <unistd.h>
 
@@ -13,6 +13,9 @@
 #include <string>
 
 #include "device/InputDevice.h"
+#include "engine/FrameCommands.h"
+#include "engine/ProgramFile.h"
+#include "engine/Services.h"
 #include "files/FileResolver.h"
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
@@ -20,12 +23,9 @@
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "net/NetService.h"
-#include "runtime/FrameCommands.h"
 #include "runtime/IsaacGenerator.h"
-#include "runtime/ProgramFile.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/RuntimeGlobals.h"
-#include "runtime/Services.h"
 #include "sound/SoundServices.h"
 
 namespace {

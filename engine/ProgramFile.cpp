@@ -1,5 +1,5 @@
 // Resolving argv[0] to the program's executable file.
-#include "runtime/ProgramFile.h"
+#include "engine/ProgramFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,13 +1,13 @@
 // The frame command and the timing commands.
-#include "runtime/FrameCommands.h"
+#include "engine/FrameCommands.h"
 
 #include "device/InputDevice.h"
+#include "engine/Services.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/SpriteCommands.h"
 #include "gfx3d/SceneCommands.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
-#include "runtime/Services.h"
 
 FrameTiming frameTiming;
 

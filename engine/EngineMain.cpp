@@ -1,8 +1,8 @@
 // The process entry and this program's start-up configuration.
-#include "runtime/EngineMain.h"
+#include "engine/EngineMain.h"
 
+#include "engine/Startup.h"
 #include "runtime/RuntimeGlobals.h"
-#include "runtime/Startup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // startRuntime creates the process-wide services in their fixed order and installs the runtime
 // error path; endProgram tears them down again, writes "end program" and hands the console back to
 // its menu program (or exits with status 0 when none can be started). The process entry and the
-// game's configuration hook are in runtime/EngineMain.h. Only these two files create and destroy
+// game's configuration hook are in engine/EngineMain.h. Only these two files create and destroy
 // the services.
 #pragma once
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "engine/FrameCommands.h"
 #include "runtime/Clock.h"
-#include "runtime/FrameCommands.h"
 #include "runtime/FramePacer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Storage of the process-wide service pointers; see Services.h for who owns them.
-#include "runtime/Services.h"
+#include "engine/Services.h"
 
 OpenGLRainbows* renderer = nullptr;
 InputDevice* inputDevice = nullptr;

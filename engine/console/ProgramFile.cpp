@@ -1,6 +1,6 @@
 // On the handheld the console's menu program starts games through its shell, which leaves the
 // path it started in the environment variable "_"; the program file is that path, resolved.
-#include "runtime/ProgramFile.h"
+#include "engine/ProgramFile.h"
 
 #include <cstdlib>
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/EngineMain.h"
-#include "runtime/ProgramFile.h"
-#include "runtime/Startup.h"
+#include "engine/EngineMain.h"
+#include "engine/ProgramFile.h"
+#include "engine/Startup.h"
 #include "support/ChildProcess.h"
 
 namespace {
