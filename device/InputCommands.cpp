@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device/ExitCombo.h"
 #include "device/InputDevice.h"
 #include "device/KeyScan.h"
-#include "engine/FrameCommands.h"
 #include "engine/Services.h"
 #include "gfx2d/RendererCommands.h"
 
@@ -101,11 +101,13 @@ RuntimeString cmdJoystickName(Number index) {
 
 void cmdJoystickRumble(Number, Number, Number) {}
 
+void cmdSetExitCombo(Number enabled) { exitComboEnabled = enabled != 0; }
+
 void cmdWaitInput() {
   if (inputDevice == nullptr) return;
   int32_t width = 0, height = 0;
   screenSize(width, height);
-  inputDevice->waitInput(frameTiming.exitComboEnabled != 0, width, height);
+  inputDevice->waitInput(exitComboEnabled, width, height);
 }
 
 void cmdGetPointer(Number& x, Number& y, Number& button1, Number& button2) {

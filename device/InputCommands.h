@@ -10,6 +10,9 @@
 
 class KeyScan;
 
+// Enables (non-zero) or disables (0) the volume-button exit combination (device/ExitCombo.h).
+void cmdSetExitCombo(Number enabled);
+
 // 1 if the key with scan code (code AND 0xFF) is down now (reads the device), else 0.
 Number cmdKeyDown(Number code);
 // Scans all 256 key codes into the key-down and key-event arrays.

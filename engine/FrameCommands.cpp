@@ -1,11 +1,12 @@
 // The frame command and the timing commands.
 #include "engine/FrameCommands.h"
 
+#include "device/ExitCombo.h"
 #include "device/InputDevice.h"
 #include "engine/Services.h"
 #include "gfx2d/OpenGLRainbows.h"
+#include "gfx2d/RasterizerLink.h"
 #include "gfx2d/SpriteCommands.h"
-#include "gfx3d/SceneCommands.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
 
@@ -31,11 +32,11 @@ void cmdPresentFrame() {
 
   if (inputDevice != nullptr) {
     inputDevice->pollForFrame();
-    if (frameTiming.exitComboEnabled != 0 && inputDevice->exitComboHeld()) raiseRuntimeError(kNormalEnd);
+    if (exitComboEnabled && inputDevice->exitComboHeld()) raiseRuntimeError(kNormalEnd);
   }
 
   // 3D: clear the scene's per-frame flag.
-  resetScene3DFrameFlag();
+  resetRasterizerFrameFlag();
   if (renderer != nullptr && renderer->presentFrame() == 0) raiseRuntimeError(kNormalEnd);
 
   // Per-frame drawing state for the next frame, in this order:
@@ -44,8 +45,6 @@ void cmdPresentFrame() {
     renderer->drawScreenSlot(kBackgroundSlot);
     renderer->setViewport(0, 0, 0, 0);
   }
-  // 3D: stored texture mode 0, as cmdSetTextureMode(0).
-  cmdSetTextureMode(0);
 }
 
 Number cmdMillis() { return clockMillis() - frameTiming.clockOrigin; }
@@ -56,8 +55,6 @@ Number cmdFrameTime() {
 }
 
 void cmdSleep(Number milliseconds) { clockSource().sleepMillis(toUInt32(milliseconds)); }
-
-void cmdSetExitCombo(Number enabled) { frameTiming.exitComboEnabled = enabled != 0 ? 1 : 0; }
 
 void cmdSetScreenMode(Number, Number, Number) {
   // Renderer: the mode request goes to the renderer, which ignores it on this platform.

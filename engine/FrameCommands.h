@@ -3,7 +3,8 @@
 // cmdPresentFrame is the heartbeat of the game loop: it records the frame times, polls the
 // buttons, watches the exit button combination, has the renderer show the frame and hold the
 // frame rate, and resets the per-frame drawing state. Pacing itself lives with the renderer
-// (FramePacer); this file owns only the times and the exit-combination flag.
+// (FramePacer), the exit-combination setting to the input device (device/ExitCombo.h); this file
+// owns only the times.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,6 @@ struct FrameTiming {
   Number previousFrameTime = 0;
   // Clock reading at the end of start-up; cmdMillis counts from here.
   Number clockOrigin = 0;
-  // When not 0, holding both volume buttons at a present ends the program.
-  uint8_t exitComboEnabled = 1;
 };
 
 extern FrameTiming frameTiming;
@@ -35,7 +34,5 @@ Number cmdMillis();
 Number cmdFrameTime();
 // Gives the processor away for the given milliseconds (unsigned 32-bit).
 void cmdSleep(Number milliseconds);
-// Enables (non-zero) or disables (0) the volume-button exit combination.
-void cmdSetExitCombo(Number enabled);
 // Screen modes cannot change on this platform: the request is ignored and five frames are shown.
 void cmdSetScreenMode(Number mode, Number width, Number height);

@@ -178,7 +178,7 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   createSoundSlots();
   netService = new NetService;
   // 3D: create Rainbows3D bound to the renderer.
-  rainbows3D = new Rainbows3D(renderer);
+  rainbows3D = new Rainbows3D();
   rainbows3D->debugMode = startupConfig.debugMode != 0;
   seedRandomGenerator();
   renderer->displayFlag = startupConfig.displayFlagOption != 0 ? 1 : 0;

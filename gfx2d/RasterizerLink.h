@@ -23,6 +23,11 @@ struct RasterizerLink {
 
 extern RasterizerLink rasterizerLink;
 
+// Clears the 3D scene's per-frame flag; the frame present and the viewport command call it.
+inline void resetRasterizerFrameFlag() {
+  if (rasterizerLink.resetFrameFlag != nullptr) rasterizerLink.resetFrameFlag();
+}
+
 // Called by every 2D operation before it touches the BackBuffer.
 inline void syncBackBufferFor2D() {
   if (rasterizerLink.finishBeforeDraw2D != nullptr) rasterizerLink.finishBeforeDraw2D();

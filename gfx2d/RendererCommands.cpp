@@ -12,7 +12,7 @@
 
 void cmdSetViewport(Number x, Number y, Number width, Number height) {
   if (renderer == nullptr) return;
-  if (rasterizerLink.resetFrameFlag != nullptr) rasterizerLink.resetFrameFlag();
+  resetRasterizerFrameFlag();
   renderer->setViewport(toInt32(x), toInt32(y), toInt32(width), toInt32(height));
 }
 

@@ -116,7 +116,7 @@ Number cmdCollideSphere(Number slot, Number frame, Number x, Number y, Number z,
   if (rainbows3D == nullptr) return kFalse;
   const Vec3 centre{asFloat(x), asFloat(y), asFloat(z)};
   const bool hit = collideSphere(*rainbows3D, toInt32(slot), toInt32(frame), centre, asFloat(radius));
-  if (debugDrawingOn()) drawDebugSphere(centre, asFloat(radius), hit);
+  if (debugDrawingOn(*rainbows3D)) drawDebugSphere(centre, asFloat(radius), hit);
   return toTruth(hit);
 }
 
@@ -124,7 +124,7 @@ Number cmdCollideBox(Number slot, Number frame, Number x, Number y, Number z, Nu
   if (rainbows3D == nullptr) return kFalse;
   const Vec3 centre{asFloat(x), asFloat(y), asFloat(z)};
   const bool hit = collideBox(*rainbows3D, toInt32(slot), toInt32(frame), centre, asFloat(width), asFloat(height));
-  if (debugDrawingOn()) drawDebugBox(centre, asFloat(width), asFloat(height), hit);
+  if (debugDrawingOn(*rainbows3D)) drawDebugBox(centre, asFloat(width), asFloat(height), hit);
   return toTruth(hit);
 }
 
@@ -133,6 +133,6 @@ Number cmdCollideRay(Number slot, Number frame, Number ox, Number oy, Number oz,
   const Vec3 origin{asFloat(ox), asFloat(oy), asFloat(oz)};
   const Vec3 direction{asFloat(dx), asFloat(dy), asFloat(dz)};
   const float t = collideRay(*rainbows3D, toInt32(slot), toInt32(frame), origin, direction);
-  if (debugDrawingOn()) drawDebugRay(origin, normalisedDirection(direction), t);
+  if (debugDrawingOn(*rainbows3D)) drawDebugRay(*rainbows3D, origin, normalisedDirection(direction), t);
   return t;
 }

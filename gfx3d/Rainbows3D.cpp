@@ -16,11 +16,10 @@
 #include "gfx3d/Scene.h"
 #include "gfx3d/WorldFile.h"
 
-Rainbows3D::Rainbows3D(OpenGLRainbows* renderer) : slots(kObjectSlotCount), renderer(renderer) {
-  connectRasterizerHooks();
-}
+Rainbows3D::Rainbows3D() : slots(kObjectSlotCount) { connectRasterizerHooks(*this); }
 
 Rainbows3D::~Rainbows3D() {
+  disconnectRasterizerHooks(*this);
   for (ObjectSlot& s : slots) emptySlot(s);
 }
 

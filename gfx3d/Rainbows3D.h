@@ -3,7 +3,8 @@
 //
 // The model data itself is Mesh/ModelFile; drawing the slots is ObjectDrawing; building objects
 // vertex by vertex is ObjectBuilder; collision queries are Collision. The sprite pixels and the
-// texture tables of sprite slots belong to the 2D renderer, which this state reads.
+// texture tables of sprite slots belong to the 2D renderer, which the 3D layer reaches through
+// RendererAccess.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 
 #include "gfx3d/Mesh.h"
 
-class OpenGLRainbows;
 struct WorldDescription;
 
 inline constexpr int32_t kObjectSlotCount = 4096;
@@ -46,7 +46,7 @@ struct TransformLevel {
 
 class Rainbows3D {
  public:
-  explicit Rainbows3D(OpenGLRainbows* renderer);
+  Rainbows3D();
   virtual ~Rainbows3D();
   Rainbows3D(const Rainbows3D&) = delete;
   Rainbows3D& operator=(const Rainbows3D&) = delete;
@@ -87,7 +87,6 @@ class Rainbows3D {
   float texScrollU = 0, texScrollV = 0;
   uint8_t lightMask = 0;
   bool wantNormals = false;
-  OpenGLRainbows* renderer;
   bool effectOn = false;
   uint8_t effectMode = 2;
   float effectPosition[3] = {0, 0, 0};

@@ -4,20 +4,25 @@
 
 #include <GL/gl.h>
 
-#include "engine/Services.h"
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/Scene.h"
-#include "gfx3d/SceneCommands.h"
 
 namespace {
+
+// The scene the hooks act on: the one connected last, until it is disconnected.
+Rainbows3D* connectedScene = nullptr;
 
 void attachFrameBuffer(int32_t width, int32_t height, uint16_t* pixels) { setGlFrameBuffer(pixels, width, height); }
 
 void probeExtensionsNow() {
-  if (rainbows3D != nullptr && glContextExists()) probeExtensions(*rainbows3D);
+  if (connectedScene != nullptr && glContextExists()) probeExtensions(*connectedScene);
+}
+
+void resetFrameFlag() {
+  if (connectedScene != nullptr) connectedScene->sceneThisFrame = false;
 }
 
 void deleteTextures(int32_t count, const uint32_t* names) {
@@ -38,12 +43,17 @@ void finishBeforeDraw2D() {
 
 }  // namespace
 
-void connectRasterizerHooks() {
+void connectRasterizerHooks(Rainbows3D& scene) {
+  connectedScene = &scene;
   rasterizerLink.attachFrameBuffer = attachFrameBuffer;
   rasterizerLink.probeExtensions = probeExtensionsNow;
   rasterizerLink.deleteTextures = deleteTextures;
   rasterizerLink.setCurrentColour = setCurrentColour;
   rasterizerLink.finishBeforeDraw2D = finishBeforeDraw2D;
-  rasterizerLink.resetFrameFlag = resetScene3DFrameFlag;
+  rasterizerLink.resetFrameFlag = resetFrameFlag;
   if (screen.backPixels != nullptr) setGlFrameBuffer(screen.backPixels, screen.screenWidth, screen.screenHeight);
+}
+
+void disconnectRasterizerHooks(const Rainbows3D& scene) {
+  if (connectedScene == &scene) connectedScene = nullptr;
 }

@@ -216,15 +216,11 @@ Number cmdAddPolygonVertex(Number x, Number y, Number u, Number v, Number colour
 }
 
 Number cmdDrawPolygon() {
-  texturedPolygon().draw();
+  if (rainbows3D != nullptr) texturedPolygon().draw(*rainbows3D);
   return 0;
 }
 
 Number cmdDrawText3D(const RuntimeString& text, Number x, Number y, Number z, Number size) {
   if (rainbows3D != nullptr) drawText3D(*rainbows3D, text.cStr(), asFloat(x), asFloat(y), asFloat(z), asFloat(size));
   return 0;
-}
-
-void resetScene3DFrameFlag() {
-  if (rainbows3D != nullptr) rainbows3D->sceneThisFrame = false;
 }

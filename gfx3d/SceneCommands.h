@@ -52,6 +52,3 @@ Number cmdAddPolygonVertex(Number x, Number y, Number u, Number v, Number colour
 Number cmdDrawPolygon();
 
 Number cmdDrawText3D(const RuntimeString& text, Number x, Number y, Number z, Number size);
-
-// Clears the scene's per-frame flag; the frame present and the viewport command call it.
-void resetScene3DFrameFlag();

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 
-#include "engine/Services.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/Scene.h"
@@ -43,15 +42,15 @@ void endPieces() {
 
 }  // namespace
 
-bool debugDrawingOn() { return rainbows3D != nullptr && rainbows3D->debugMode; }
+bool debugDrawingOn(const Rainbows3D& state) { return state.debugMode; }
 
-void drawDebugRay(const Vec3& origin, const Vec3& direction, float t) {
+void drawDebugRay(Rainbows3D& state, const Vec3& origin, const Vec3& direction, float t) {
   const float length = t != 0 ? t : 1000.0f;
   const float from[3] = {origin.x, origin.y, origin.z};
   const float to[3] = {origin.x + direction.x * length, origin.y + direction.y * length,
                        origin.z + direction.z * length};
   const uint32_t colour = t == 0 ? kRed : t > 0 ? kGreen : kYellow;
-  drawLine3D(*rainbows3D, from, to, t == 0 ? 1.0f : 5.0f, colour);
+  drawLine3D(state, from, to, t == 0 ? 1.0f : 5.0f, colour);
 }
 
 void drawDebugSphere(const Vec3& centre, float radius, bool hit) {

@@ -4,9 +4,11 @@
 
 #include "gfx3d/Collision.h"
 
-// True when the 3D state exists and debug drawing is switched on.
-bool debugDrawingOn();
+class Rainbows3D;
 
-void drawDebugRay(const Vec3& origin, const Vec3& direction, float t);
+// True when debug drawing is switched on in state.
+bool debugDrawingOn(const Rainbows3D& state);
+
+void drawDebugRay(Rainbows3D& state, const Vec3& origin, const Vec3& direction, float t);
 void drawDebugSphere(const Vec3& centre, float radius, bool hit);
 void drawDebugBox(const Vec3& centre, float width, float height, bool hit);

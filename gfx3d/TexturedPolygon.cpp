@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <new>
 
-#include "engine/Services.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
@@ -66,9 +65,9 @@ void TexturedPolygon::addVertex(int32_t x, int32_t y, float u, float v, uint32_t
   vertex.alpha = colour == 0x8000FFu ? 0.0f : 1.0f;
 }
 
-void TexturedPolygon::draw() {
-  if (rainbows3D == nullptr || !prepareGlDrawing()) return;
-  bindTextures(*rainbows3D, polygonTexture, -1, nullptr);
+void TexturedPolygon::draw(Rainbows3D& state) {
+  if (!prepareGlDrawing()) return;
+  bindTextures(state, polygonTexture, -1, nullptr);
   glEnable(GL_COLOR_MATERIAL);
   glEnable(GL_DITHER);
   glShadeModel(GL_SMOOTH);

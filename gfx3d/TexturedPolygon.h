@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class Rainbows3D;
+
 // One polygon vertex, in the layout the vertex arrays read (stride 32).
 struct PolygonVertex {
   float x, y;  // y is the negated argument
@@ -24,8 +26,9 @@ class TexturedPolygon {
   void start(int32_t sprite);
   // Appends a vertex at (x, -y) with texture position (u, v) in sprite pixels and colour.
   void addVertex(int32_t x, int32_t y, float u, float v, uint32_t colour, float alphaFactor);
-  // Draws the list as a triangle fan (nothing visible with fewer than three vertices).
-  void draw();
+  // Draws the list as a triangle fan in state's scene (nothing visible with fewer than three
+  // vertices).
+  void draw(Rainbows3D& state);
 
   int32_t texture() const { return polygonTexture; }
   int32_t count() const { return vertexCount; }

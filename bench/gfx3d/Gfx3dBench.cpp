@@ -33,7 +33,7 @@ void setUpOnce() {
   ready = true;
   renderer = new OpenGLRainbows();
   renderer->initDisplay(nullptr, 320, 240, 0, 60, 0);
-  rainbows3D = new Rainbows3D(renderer);
+  rainbows3D = new Rainbows3D();
   cmdSetBlendMode(0);
   // A bumpy sheet facing the camera, in strips of rows, with changing colours.
   cmdStartObject(kSlot);

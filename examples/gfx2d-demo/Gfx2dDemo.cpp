@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "device/InputCommands.h"
 #include "engine/EngineMain.h"
 #include "engine/FrameCommands.h"
 #include "gfx2d/FontCommands.h"

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   renderer = new OpenGLRainbows();
   if (!renderer->initDisplay(nullptr, 320, 240, 0, 60, 0)) return 1;
   if (headlessFrames > 0) renderer->limitFrameRate(0);
-  rainbows3D = new Rainbows3D(renderer);
+  rainbows3D = new Rainbows3D();
   buildDefaultFont(renderer->fonts[0]);
   cmdSetBlendMode(0);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "device/ExitCombo.h"
+#include "device/InputCommands.h"
 #include "engine/FrameCommands.h"
 #include "runtime/Clock.h"
 #include "runtime/FramePacer.h"
@@ -141,11 +143,11 @@ TEST_F(TimingCommands, ScreenModeShowsFiveFrames) {
 
 TEST(ExitCombo, FollowsTheTruthOfTheArgument) {
   cmdSetExitCombo(0);
-  EXPECT_EQ(frameTiming.exitComboEnabled, 0);
+  EXPECT_FALSE(exitComboEnabled);
   cmdSetExitCombo(-0.5);
-  EXPECT_EQ(frameTiming.exitComboEnabled, 1);
+  EXPECT_TRUE(exitComboEnabled);
   cmdSetExitCombo(NAN);
-  EXPECT_EQ(frameTiming.exitComboEnabled, 1);
+  EXPECT_TRUE(exitComboEnabled);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ struct Bytes {
 // A 3D state installed as the process-wide pointer for the test's duration.
 class InstalledState {
  public:
-  InstalledState() : state(std::make_unique<Rainbows3D>(nullptr)) { rainbows3D = state.get(); }
+  InstalledState() : state(std::make_unique<Rainbows3D>()) { rainbows3D = state.get(); }
   ~InstalledState() { rainbows3D = nullptr; }
   Rainbows3D& operator*() { return *state; }
   Rainbows3D* operator->() { return state.get(); }

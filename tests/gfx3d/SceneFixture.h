@@ -20,7 +20,7 @@ class SceneFixture : public GraphicsFixture {
   void SetUp() override {
     GraphicsFixture::SetUp();
     if (HasFatalFailure()) return;
-    rainbows3D = new Rainbows3D(renderer);
+    rainbows3D = new Rainbows3D();
     buildDefaultFont(renderer->fonts[0]);
     currentFont = 0;
     cmdSetBlendMode(0);

@@ -8,6 +8,8 @@
 #include "Gfx3dTestSupport.h"
 #include "SceneFixture.h"
 #include "gfx2d/PrimitiveCommands.h"
+#include "gfx2d/RasterizerLink.h"
+#include "gfx2d/RendererCommands.h"
 #include "gfx3d/ModelFile.h"
 #include "gfx3d/ObjectCommands.h"
 #include "gfx3d/RendererAccess.h"
@@ -85,6 +87,27 @@ TEST_F(SceneState, FieldOfViewSelectsPerspectiveOrParallelProjection) {
   EXPECT_NEAR(projectionEntry(5), 1 / halfHeight, 1e-5);
   EXPECT_EQ(projectionEntry(15), 1.0f);  // parallel
   EXPECT_NEAR(rainbows3D->viewCone, std::tan(89 * M_PI / 180), 1e-2);
+}
+
+// The frame present and the viewport command clear the per-frame flag through the one link from the
+// 2D layer to the 3D layer, and a scene that is gone is no longer reached through it.
+TEST_F(SceneState, PerFrameFlagIsClearedThroughTheRasterizerLinkOnly) {
+  ASSERT_TRUE(rainbows3D->sceneThisFrame);
+  cmdSetViewport(0, 0, 0, 0);
+  EXPECT_FALSE(rainbows3D->sceneThisFrame);
+
+  cmdBeginScene3D(1, 100, 60);
+  ASSERT_TRUE(rainbows3D->sceneThisFrame);
+  resetRasterizerFrameFlag();  // what the frame present calls
+  EXPECT_FALSE(rainbows3D->sceneThisFrame);
+
+  auto* passing = new Rainbows3D();  // connects the hooks to itself
+  passing->sceneThisFrame = true;
+  resetRasterizerFrameFlag();
+  EXPECT_FALSE(passing->sceneThisFrame);
+  delete passing;
+  resetRasterizerFrameFlag();  // reaches no scene now (the address sanitizer sees any use after free)
+  cmdSetViewport(0, 0, 0, 0);
 }
 
 TEST(ProjectionTan, MatchesTheTangentUpToFortyFiveDegrees) {

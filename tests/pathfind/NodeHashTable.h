@@ -1,4 +1,5 @@
-// NodeHashTable: the planner's closed set, chained buckets keyed on a node's grid cell.
+// NodeHashTable: the closed set of the tests' reference planner, chained buckets keyed on a node's
+// grid cell.
 //
 // Owns only its bucket array; the nodes in its chains belong to a NodeFactory. A bucket is chosen
 // by the low bits of x and of y in equal shares, so neighbouring cells land in different buckets.

@@ -1,4 +1,4 @@
-// FixedDeque: a double-ended queue of fixed capacity, used by the planner as its open list.
+// FixedDeque: a double-ended queue of fixed capacity, the open list of the tests' reference planner.
 //
 // Owns two equal buffers: the ring itself and a spare into which an insertion or removal in the
 // middle copies the whole contents in one straight pass, leaving the ring unwrapped from slot 0.

@@ -1,0 +1,4 @@
+// Storage of the exit-combination setting; see ExitCombo.h.
+#include "device/ExitCombo.h"
+
+bool exitComboEnabled = true;
