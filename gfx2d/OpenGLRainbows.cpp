@@ -13,20 +13,21 @@
 
 RasterizerLink rasterizerLink;
 
+// Every slot table starts blank: empty sprites and fonts, no texture names, sizes -1, -1, 0, 0.
 OpenGLRainbows::OpenGLRainbows() {
-  for (int32_t n = 0; n < kSpriteSlotCount; ++n) {
-    textureNames[n][0] = textureNames[n][1] = 0;
-    resetSlotTables(n);
-    initSprite(sprites[n]);
-  }
   for (Sprite& slot : screenSlots) initSprite(slot);
-  for (BitmapFont& f : fonts) initFont(f);
 }
 
 OpenGLRainbows::~OpenGLRainbows() {
-  for (int32_t n = 0; n < kSpriteSlotCount; ++n) releaseSlot(n);
+  // Only slots on pages made so far can hold anything to free.
+  if (glReady && rasterizerLink.deleteTextures != nullptr) {
+    textureNames.forEachMade([](int32_t, std::array<uint32_t, 2>& names) {
+      if (names[0] != 0 || names[1] != 0) rasterizerLink.deleteTextures(2, names.data());
+    });
+  }
+  sprites.forEachMade([](int32_t, Sprite& s) { releaseSprite(s); });
   for (Sprite& slot : screenSlots) releaseSprite(slot);
-  for (BitmapFont& f : fonts) releaseFont(f);
+  fonts.forEachMade([](int32_t, BitmapFont& f) { releaseFont(f); });
 }
 
 Number OpenGLRainbows::now() { return readClockMillis(); }
@@ -92,19 +93,24 @@ Sprite* OpenGLRainbows::screenSlot(int64_t n) { return n >= 0 && n < kScreenSlot
 BitmapFont& OpenGLRainbows::font(int64_t n) { return fonts[std::clamp<int64_t>(n, 0, kFontSlotCount - 1)]; }
 
 void OpenGLRainbows::resetSlotTables(int32_t n) {
-  slotSizes[0][n] = -1;
-  slotSizes[1][n] = -1;
-  slotSizes[2][n] = 0;
-  slotSizes[3][n] = 0;
+  const int32_t blank[4] = {-1, -1, 0, 0};
+  for (int table = 0; table < 4; ++table) {
+    if (int32_t* size = slotSizes[table].findMade(n)) *size = blank[table];
+  }
 }
 
 void OpenGLRainbows::releaseSlot(int64_t n) {
   if (n < 0 || n >= kSpriteSlotCount) return;
   const int32_t slot = static_cast<int32_t>(n);
-  if (glReady && rasterizerLink.deleteTextures != nullptr) rasterizerLink.deleteTextures(2, textureNames[slot]);
-  textureNames[slot][0] = textureNames[slot][1] = 0;
+  // A slot whose pages were never made is blank already: nothing to delete or reset. (GL skips
+  // zero texture names, so blank names need no call either.)
+  if (std::array<uint32_t, 2>* names = textureNames.findMade(slot)) {
+    if (glReady && rasterizerLink.deleteTextures != nullptr && ((*names)[0] != 0 || (*names)[1] != 0))
+      rasterizerLink.deleteTextures(2, names->data());
+    (*names)[0] = (*names)[1] = 0;
+  }
   resetSlotTables(slot);
-  releaseSprite(sprites[slot]);
+  if (Sprite* s = sprites.findMade(slot)) releaseSprite(*s);
 }
 
 bool OpenGLRainbows::decodeInto(Sprite& target, const ResolvedFile& file, int32_t key) {

@@ -6,10 +6,12 @@
 // (the Screen) or the display device; drawing routines live in their own files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "files/FileResolver.h"
 #include "gfx2d/BitmapFont.h"
+#include "gfx2d/SlotTable.h"
 #include "gfx2d/Sprite.h"
 #include "runtime/FramePacer.h"
 #include "runtime/Number.h"
@@ -62,13 +64,17 @@ class OpenGLRainbows {
   bool loadScreenSlot(int32_t n, const char* path);
   bool loadScreenSlot(int32_t n, const ResolvedFile& file);
 
-  uint32_t textureNames[kSpriteSlotCount][2];
-  // Per slot: texture-coordinate width and height, nominal width and height.
-  int32_t slotSizes[4][kSpriteSlotCount];
+  // The slot tables are made a page at a time on first use (see SlotTable), so a program pays in
+  // memory only for the slots it touches.
+  SlotTable<std::array<uint32_t, 2>, kSpriteSlotCount> textureNames;
+  // Per slot: texture-coordinate width and height (-1 while empty), nominal width and height.
+  SlotTable<int32_t, kSpriteSlotCount> slotSizes[4] = {
+      SlotTable<int32_t, kSpriteSlotCount>(-1), SlotTable<int32_t, kSpriteSlotCount>(-1),
+      SlotTable<int32_t, kSpriteSlotCount>(0), SlotTable<int32_t, kSpriteSlotCount>(0)};
   float alphaFactor = 0.0f;
-  Sprite sprites[kSpriteSlotCount];
+  SlotTable<Sprite, kSpriteSlotCount> sprites;
   Sprite screenSlots[kScreenSlotCount];
-  BitmapFont fonts[kFontSlotCount];
+  SlotTable<BitmapFont, kFontSlotCount, 1> fonts;
   int32_t screenWidth = 0;
   int32_t screenHeight = 0;
   int32_t optionWord1 = 0;

@@ -1,23 +1,28 @@
 // Opening and closing SDL_mixer. SDL_OpenAudio (called by Mix_OpenAudio) brings up SDL's audio
-// subsystem itself, so no SDL_Init is needed here; closing shuts it down again.
+// subsystem itself, so no SDL_Init is needed here; closing shuts it down again. The library itself
+// is loaded by the first open (see MixerLibrary).
 #include "sound/AudioDevice.h"
 
-#include <SDL_mixer.h>
+#include "sound/MixerLibrary.h"
 
 static_assert(AudioDevice::kFormat == AUDIO_S16LSB);
 
-AudioDevice::AudioDevice() {
-  if (Mix_OpenAudio(kFrequency, kFormat, kChannels, kBufferFrames) != 0) return;
-  Mix_AllocateChannels(kMixingChannels);
+bool AudioDevice::open() {
+  if (openTried) return opened;
+  openTried = true;
+  MixerLibrary& mixer = mixerLibrary();
+  if (!mixer.load() || mixer.openAudio(kFrequency, kFormat, kChannels, kBufferFrames) != 0) return false;
+  mixer.allocateChannels(kMixingChannels);
   opened = true;
+  return true;
 }
 
 AudioDevice::~AudioDevice() {
-  if (opened) Mix_CloseAudio();
+  if (opened) mixerLibrary().closeAudio();
 }
 
 MixerSpec AudioDevice::grantedSpec() const {
   MixerSpec spec;
-  if (!opened || Mix_QuerySpec(&spec.frequency, &spec.format, &spec.channels) == 0) return MixerSpec{};
+  if (!opened || mixerLibrary().querySpec(&spec.frequency, &spec.format, &spec.channels) == 0) return MixerSpec{};
   return spec;
 }

@@ -11,9 +11,9 @@
 namespace {
 
 // How long before the due time the sleep ends. A sleeping thread wakes some tens of microseconds
-// after its time on an idle desktop; the spin covers that and the wake-up, and costs this much
-// processor time per frame (3 % of a 50 Hz frame period would be 600 microseconds).
-constexpr Number kSpinMillis = 0.3;
+// after its time on an idle desktop (the default timer slack is 50 microseconds); the spin covers
+// that and the wake-up, and costs this much processor time per frame (1 % of a 50 Hz frame period).
+constexpr Number kSpinMillis = 0.2;
 
 }  // namespace
 

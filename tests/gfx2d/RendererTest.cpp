@@ -173,3 +173,41 @@ TEST_F(RendererTest, FadeToAMissingFileChangesNothing) {
 }
 
 }  // namespace
+
+// The sprite slot tables are made a page of slots at a time; slots on page edges and far apart must
+// all start blank, hold what is put in them without touching their neighbours, and be blank again
+// after a release.
+class SpriteSlotTableTest : public GraphicsFixture, public ::testing::WithParamInterface<int32_t> {
+ protected:
+  static void expectBlank(const OpenGLRainbows& r, int32_t n) {
+    EXPECT_EQ(r.sprites[n].width, 0) << "slot " << n;
+    EXPECT_EQ(r.sprites[n].pixels, nullptr) << "slot " << n;
+    EXPECT_EQ(r.sprites[n].keyColour, kSpriteKeyColour) << "slot " << n;
+    EXPECT_EQ(r.textureNames[n][0], 0u) << "slot " << n;
+    EXPECT_EQ(r.slotSizes[0][n], -1) << "slot " << n;
+    EXPECT_EQ(r.slotSizes[1][n], -1) << "slot " << n;
+    EXPECT_EQ(r.slotSizes[2][n], 0) << "slot " << n;
+    EXPECT_EQ(r.slotSizes[3][n], 0) << "slot " << n;
+  }
+};
+
+TEST_P(SpriteSlotTableTest, StartsBlankHoldsASpriteAndIsBlankAfterRelease) {
+  const int32_t n = GetParam();
+  const OpenGLRainbows& r = *renderer;
+  expectBlank(r, n);
+  makeSprite(n, 3, 2, [](int32_t x, int32_t y) { return static_cast<uint16_t>(x + y + 1); });
+  EXPECT_EQ(r.sprites[n].width, 3);
+  EXPECT_EQ(r.slotSizes[1][n], 2);
+  if (n > 0) expectBlank(r, n - 1);
+  if (n < kSpriteSlotCount - 1) expectBlank(r, n + 1);
+  Number w = 0, h = 0;
+  cmdGetSpriteSize(n, w, h);
+  EXPECT_EQ(w, 3);
+  renderer->releaseSlot(n);
+  expectBlank(r, n);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageEdges, SpriteSlotTableTest, ::testing::Values(0, 255, 256, 40000, 65535),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return "Slot" + std::to_string(info.param);
+                         });
