@@ -2,10 +2,9 @@
 // buffers, 16 mixing channels).
 //
 // It owns the mixer from its first open to its destruction and nothing else: samples belong to
-// SoundSlots, the music track to Music. Start-up creates the device without opening it; the first
-// sound that needs the mixer (a sample load, a music track) opens it, so a program without sound
-// never loads the mixer library nor holds the audio device. A device that failed to open stays
-// usable; every mixer call made through it then simply fails.
+// SoundSlots, the music track to Music. Start-up creates the device and opens it at once; a device
+// made some other way (a test) opens on the first sound that needs the mixer. A device that failed
+// to open stays usable; every mixer call made through it then simply fails.
 #pragma once
 
 #include <cstdint>

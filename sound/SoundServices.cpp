@@ -6,8 +6,11 @@
 #include "sound/Music.h"
 #include "sound/SoundSlots.h"
 
+// The mixer is open from start-up to program end: start-up loads the library and opens it here.
 void createAudioDevice() {
-  if (audioDevice == nullptr) audioDevice = new AudioDevice();
+  if (audioDevice != nullptr) return;
+  audioDevice = new AudioDevice();
+  audioDevice->open();
 }
 
 void createSoundSlots() {

@@ -1,6 +1,5 @@
-// The sound services in the whole program: start-up creates the audio device and the slot table,
-// the first sample load loads the mixer library and opens the mixer, the end sequence frees the
-// music, the samples and the mixer.
+// The sound services in the whole program: start-up loads the mixer library, opens the mixer and
+// creates the slot table; the end sequence frees the music, the samples and the mixer.
 #include <gtest/gtest.h>
 
 #include "support/ChildProcess.h"
@@ -31,7 +30,7 @@ TEST(SoundStartup, StartUpCreatesAndTheEndSequenceFreesTheSoundServices) {
   const ChildResult child = runProbe("dummy", {sample, music});
   EXPECT_EQ(fromInitOk(child.out),
             "Init OK\n"
-            "mixer library 0, mixer opened 0, slot table 1\n"
+            "mixer library 1, mixer opened 1, slot table 1\n"
             "mixer library 1, mixer opened 1, slot table 1\n"
             "handle 1280\n"
             "music 1\n"
@@ -43,7 +42,7 @@ TEST(SoundStartup, StartUpCreatesAndTheEndSequenceFreesTheSoundServices) {
 TEST(SoundStartup, StartUpGoesOnWithoutASoundDevice) {
   const ChildResult child = runProbe("no-such-driver", {"missing.wav", "missing.ogg"});
   // Between these, the file lookup reports the missing sample in its own words.
-  EXPECT_EQ(fromInitOk(child.out).rfind("Init OK\nmixer library 0, mixer opened 0, slot table 1\n", 0), 0u)
+  EXPECT_EQ(fromInitOk(child.out).rfind("Init OK\nmixer library 1, mixer opened 0, slot table 1\n", 0), 0u)
       << child.out;
   EXPECT_NE(child.out.find("mixer library 1, mixer opened 0, slot table 1\nhandle -1\nPLAYMUSIC:\n"), std::string::npos)
       << child.out;
