@@ -1,10 +1,9 @@
 // AudioDevice: the open SDL_mixer output (44100 Hz, signed 16-bit little-endian, stereo, 256-frame
 // buffers, 16 mixing channels).
 //
-// It owns the mixer from its first open to its destruction and nothing else: samples belong to
-// SoundSlots, the music track to Music. Start-up creates the device and opens it at once; a device
-// made some other way (a test) opens on the first sound that needs the mixer. A device that failed
-// to open stays usable; every mixer call made through it then simply fails.
+// It owns the mixer from construction to destruction and nothing else: samples belong to
+// SoundSlots, the music track to Music. A device that failed to open stays usable; every mixer call
+// made through it then simply fails.
 #pragma once
 
 #include <cstdint>
@@ -24,23 +23,16 @@ class AudioDevice {
   static constexpr int kBufferFrames = 256;
   static constexpr int kMixingChannels = 16;
 
-  // A device not yet opened.
-  AudioDevice() = default;
+  // Opens the mixer; on failure the device is left closed and no error is raised.
+  AudioDevice();
   // Closes the mixer if this device opened it.
   ~AudioDevice();
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
-
-  // Loads the mixer library and opens the mixer, on the first call only; true when it is open. On
-  // failure the device stays closed (later calls do not try again) and no error is raised.
-  bool open();
 
   // The format SDL granted; all zero when the mixer is not open.
   MixerSpec grantedSpec() const;
 
   // True when the mixer opened.
   bool opened = false;
-
- private:
-  bool openTried = false;
 };

@@ -14,7 +14,6 @@
 
 #include <cstdio>
 
-#include "sound/MixerLibrary.h"
 #include "sound/SampleFileCheck.h"
 
 namespace {
@@ -78,12 +77,6 @@ void playMusic(const char* fileName) {
     SDL_SetError("Unsupported or damaged music file '%s'", name);
     return reportFailure();
   }
-  MixerLibrary& mixer = mixerLibrary();
-  if (!mixer.loaded()) {
-    std::fclose(file);
-    SDL_SetError("The sound library is not loaded");
-    return reportFailure();
-  }
   SDL_RWops* stream = SDL_RWFromFP(file, 1);
   if (stream == nullptr) {
     std::fclose(file);
@@ -91,19 +84,19 @@ void playMusic(const char* fileName) {
   }
   // The stream stays ours (closed exactly once, here or in stopMusic) rather than SDL_mixer's,
   // whose decoders differ in whether and when they close a stream handed to them.
-  currentMusic = mixer.loadMusicTypeRw(stream, mixerMusicType(kind), 0);
+  currentMusic = Mix_LoadMUSType_RW(stream, mixerMusicType(kind), 0);
   if (currentMusic == nullptr) {
     SDL_RWclose(stream);
     return reportFailure();
   }
   currentStream = stream;
-  mixer.playMusic(currentMusic, -1);
-  mixer.volumeMusic(MIX_MAX_VOLUME);
+  Mix_PlayMusic(currentMusic, -1);
+  Mix_VolumeMusic(MIX_MAX_VOLUME);
 }
 
 void stopMusic() {
   if (currentMusic == nullptr) return;
-  mixerLibrary().freeMusic(currentMusic);  // music exists only when the library is loaded
+  Mix_FreeMusic(currentMusic);
   currentMusic = nullptr;
   if (currentStream != nullptr) SDL_RWclose(currentStream);
   currentStream = nullptr;

@@ -7,7 +7,6 @@
 
 #include "engine/Services.h"
 #include "sound/AudioDevice.h"
-#include "sound/MixerLibrary.h"
 #include "sound/Music.h"
 #include "sound/SoundSlots.h"
 
@@ -35,11 +34,6 @@ int32_t chunkVolume(Number volume) {
 // nothing plays).
 bool mixerOpen() { return audioDevice != nullptr && audioDevice->opened; }
 
-// Opens the mixer on the first command that needs it (see AudioDevice).
-void openMixerForUse() {
-  if (audioDevice != nullptr) audioDevice->open();
-}
-
 void printMovieNotice() {
   std::printf("PLAYMOVIE + LOOPMOVIE only on Win32\n");
   std::fflush(stdout);
@@ -49,7 +43,6 @@ void printMovieNotice() {
 
 void cmdLoadSound(const RuntimeString& fileName, Number slot, Number /*unused*/) {
   if (soundSlots == nullptr) return;
-  openMixerForUse();
   soundSlots->load(SoundSlots::slotIndex(slot), fileName.cStr());
 }
 
@@ -65,17 +58,14 @@ Number cmdSoundPlaying(Number handle) {
   if (!(handle >= 0)) return kFalse;
   const int32_t channel = toInt32(handle) % kHandleSlotStep;
   if (channel >= AudioDevice::kMixingChannels || !mixerOpen()) return kFalse;
-  return toTruth(mixerLibrary().playing(channel) != 0);
+  return toTruth(Mix_Playing(channel) != 0);
 }
 
 void cmdStopSounds() {
-  if (mixerOpen()) mixerLibrary().haltChannel(-1);
+  if (mixerOpen()) Mix_HaltChannel(-1);
 }
 
-void cmdPlayMusic(const RuntimeString& fileName) {
-  openMixerForUse();
-  playMusic(fileName.cStr());
-}
+void cmdPlayMusic(const RuntimeString& fileName) { playMusic(fileName.cStr()); }
 
 void cmdStopMusic() { stopMusic(); }
 

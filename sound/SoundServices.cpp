@@ -6,11 +6,8 @@
 #include "sound/Music.h"
 #include "sound/SoundSlots.h"
 
-// The mixer is open from start-up to program end: start-up loads the library and opens it here.
 void createAudioDevice() {
-  if (audioDevice != nullptr) return;
-  audioDevice = new AudioDevice();
-  audioDevice->open();
+  if (audioDevice == nullptr) audioDevice = new AudioDevice();
 }
 
 void createSoundSlots() {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "files/FileResolver.h"
-#include "sound/MixerLibrary.h"
 #include "sound/SampleFileCheck.h"
 
 namespace {
@@ -55,31 +54,27 @@ void SoundSlots::load(int32_t index, const char* fileName) {
   release(index);
   const std::vector<uint8_t> bytes = readSampleFile(fileName);
   if (!sampleFileAcceptable(bytes.data(), bytes.size())) return;
-  // Without the mixer library no sample can be decoded (as with a mixer that did not open).
-  if (!mixerLibrary().loaded()) return;
   // SDL_mixer decodes the whole sample into its own buffer before returning. The stream is closed
   // here rather than by the loader, which forgets to on some of its error paths.
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (stream == nullptr) return;
-  chunks[static_cast<size_t>(index)] = mixerLibrary().loadWavRw(stream, 0);
+  chunks[static_cast<size_t>(index)] = Mix_LoadWAV_RW(stream, 0);
   SDL_RWclose(stream);
 }
 
 int32_t SoundSlots::play(int32_t index, int32_t pan, int32_t volume) {
   Mix_Chunk* sample = chunk(index);
   if (!usableSlot(index) || sample == nullptr) return -1;
-  // A sample exists only when the mixer library is loaded.
-  MixerLibrary& mixer = mixerLibrary();
-  mixer.volumeChunk(sample, volume);
+  Mix_VolumeChunk(sample, volume);
 
   // Starting and panning under one audio lock, so the mixer never plays the first buffer of a
   // hard-left sound centred (SDL's audio lock is recursive; SDL_mixer takes it again inside).
   const Uint8 left = static_cast<Uint8>(pan > 0 ? kPanRange - pan : kPanRange);
   const Uint8 right = static_cast<Uint8>(pan < 0 ? kPanRange + pan : kPanRange);
   SDL_LockAudio();
-  const int channel = mixer.playChannelTimed(-1, sample, 0, -1);
+  const int channel = Mix_PlayChannelTimed(-1, sample, 0, -1);
   // Full volume on both sides removes any panning a channel kept from its previous sound.
-  if (channel >= 0) mixer.setPanning(channel, left, right);
+  if (channel >= 0) Mix_SetPanning(channel, left, right);
   SDL_UnlockAudio();
   return channel;
 }
@@ -93,6 +88,6 @@ void SoundSlots::release(int32_t index) {
   if (index < 0 || index >= kTableSize) return;
   Mix_Chunk*& slot = chunks[static_cast<size_t>(index)];
   if (slot == nullptr) return;
-  mixerLibrary().freeChunk(slot);
+  Mix_FreeChunk(slot);
   slot = nullptr;
 }

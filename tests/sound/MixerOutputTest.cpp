@@ -84,7 +84,7 @@ TEST_P(PannedToneOutput, ReachesOnlyTheChannelsItIsPannedTo) {
 
   soundtest::useDiskDriver(output);
   createSoundServices();
-  ASSERT_TRUE(audioDevice->open()) << "the disk audio driver did not open";
+  ASSERT_TRUE(audioDevice->opened) << "the disk audio driver did not open";
   cmdLoadSound(tone.c_str(), 0, 0);
   const Number handle = cmdPlaySound(0, pan.pan, 1);
   ASSERT_GE(handle, 0);
@@ -130,7 +130,7 @@ TEST(MixerLatency, BufferOf256FramesIsUnder10Milliseconds) {
   soundtest::ScratchDirectory scratch;
   soundtest::useDiskDriver(scratch.file("output.raw"));
   createSoundServices();
-  ASSERT_TRUE(audioDevice->open());
+  ASSERT_TRUE(audioDevice->opened);
   const MixerSpec spec = audioDevice->grantedSpec();
   Mix_SetPostMix(recordPostMix, nullptr);
   ASSERT_TRUE(soundtest::waitUntil([] { return postMixBytes.load() > 0; }));

@@ -225,7 +225,7 @@ void runWithoutMixer(const std::string& sample) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   createSoundServices();
   EXPECT_NE(audioDevice, nullptr);
-  EXPECT_FALSE(audioDevice->open());
+  EXPECT_FALSE(audioDevice->opened);
   EXPECT_EQ(audioDevice->grantedSpec().frequency, 0);
 
   cmdLoadSound(sample.c_str(), 0, 0);

@@ -1,5 +1,5 @@
-// The sound services in the whole program: start-up loads the mixer library, opens the mixer and
-// creates the slot table; the end sequence frees the music, the samples and the mixer.
+// The sound services in the whole program: start-up opens the mixer and creates the slot table,
+// the end sequence frees the music, the samples and the mixer.
 #include <gtest/gtest.h>
 
 #include "support/ChildProcess.h"
@@ -30,8 +30,7 @@ TEST(SoundStartup, StartUpCreatesAndTheEndSequenceFreesTheSoundServices) {
   const ChildResult child = runProbe("dummy", {sample, music});
   EXPECT_EQ(fromInitOk(child.out),
             "Init OK\n"
-            "mixer library 1, mixer opened 1, slot table 1\n"
-            "mixer library 1, mixer opened 1, slot table 1\n"
+            "mixer opened 1, slot table 1\n"
             "handle 1280\n"
             "music 1\n"
             "end program\n"
@@ -42,10 +41,8 @@ TEST(SoundStartup, StartUpCreatesAndTheEndSequenceFreesTheSoundServices) {
 TEST(SoundStartup, StartUpGoesOnWithoutASoundDevice) {
   const ChildResult child = runProbe("no-such-driver", {"missing.wav", "missing.ogg"});
   // Between these, the file lookup reports the missing sample in its own words.
-  EXPECT_EQ(fromInitOk(child.out).rfind("Init OK\nmixer library 1, mixer opened 0, slot table 1\n", 0), 0u)
-      << child.out;
-  EXPECT_NE(child.out.find("mixer library 1, mixer opened 0, slot table 1\nhandle -1\nPLAYMUSIC:\n"), std::string::npos)
-      << child.out;
+  EXPECT_EQ(fromInitOk(child.out).rfind("Init OK\nmixer opened 0, slot table 1\n", 0), 0u) << child.out;
+  EXPECT_NE(child.out.find("handle -1\nPLAYMUSIC:\n"), std::string::npos) << child.out;
   EXPECT_TRUE(child.out.ends_with("music 0\nend program\nafter the end sequence: mixer 0, slot table 0, music 0\n"))
       << child.out;
   EXPECT_EQ(child.status, 0);

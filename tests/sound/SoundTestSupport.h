@@ -76,7 +76,7 @@ class SoundFixture : public ::testing::Test {
     useDummyDriver();
     createSoundServices();
     ASSERT_NE(audioDevice, nullptr);
-    ASSERT_TRUE(audioDevice->open()) << "the dummy audio driver did not open";
+    ASSERT_TRUE(audioDevice->opened) << "the dummy audio driver did not open";
     ASSERT_TRUE(wave::writeWave(longSample, wave::sineTone(330, 3.0, 0.1)));
   }
   void TearDown() override { destroySoundServices(); }

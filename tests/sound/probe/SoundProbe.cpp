@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <thread>
 
 #include "engine/EngineMain.h"
@@ -22,24 +20,10 @@ const char* sampleFile = "";
 const char* musicFile = "";
 int playMilliseconds = 0;
 
-// 1 when the mixer library is mapped into this process (the probe does not link it).
-int mixerLibraryMapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find("libSDL_mixer") != std::string::npos) return 1;
-  return 0;
-}
-
-void reportMixer() {
-  std::printf("mixer library %d, mixer opened %d, slot table %d\n", mixerLibraryMapped(),
-              audioDevice != nullptr && audioDevice->opened ? 1 : 0, soundSlots != nullptr ? 1 : 0);
-}
-
 void probeMain() {
-  reportMixer();
+  std::printf("mixer opened %d, slot table %d\n", audioDevice != nullptr && audioDevice->opened ? 1 : 0,
+              soundSlots != nullptr ? 1 : 0);
   cmdLoadSound(sampleFile, 5, 0);
-  reportMixer();
   std::printf("handle %g\n", cmdPlaySound(5, -1, 1));
   cmdPlayMusic(musicFile);
   std::printf("music %d\n", musicLoaded() ? 1 : 0);
