@@ -44,10 +44,12 @@ constexpr char kSavedRecordTemp[] = "/save/rekord.txt.tmp";
 constexpr int64_t kVirtualClockStep = 100;
 
 // The value of a URL parameter, or nothing.
+// clang-format off
 EM_JS(char*, urlParameter, (const char* name), {
   var value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
-  return value == = null ? 0 : allocateUTF8(value);
+  return value === null ? 0 : allocateUTF8(value);
 });
+// clang-format on
 
 std::optional<std::string> parameter(const char* name) {
   char* value = urlParameter(name);
@@ -58,6 +60,7 @@ std::optional<std::string> parameter(const char* name) {
 }
 
 // Mounts IndexedDB at /save and waits until what it holds has been read in.
+// clang-format off
 EM_ASYNC_JS(int, mountSavedFiles, (const char* directory), {
   var path = UTF8ToString(directory);
   try {
@@ -67,40 +70,42 @@ EM_ASYNC_JS(int, mountSavedFiles, (const char* directory), {
     return 0;
   }
   return await new Promise(function(resolve) {
-    FS.syncfs(
-        true, function(error) { resolve(error ? 0 : 1); });
+    FS.syncfs(true, function(error) { resolve(error ? 0 : 1); });
   });
 });
+// clang-format on
 
 // Writes /save to IndexedDB; a change made while a write runs starts another afterwards.
+// clang-format off
 EM_JS(void, storeSavedFiles, (), {
-  var state = Module.pairlySaving || (Module.pairlySaving = {running : false, again : false, done : 0});
+  var state = Module.pairlySaving || (Module.pairlySaving = {running: false, again: false, done: 0});
   if (state.running) {
     state.again = true;
     return;
   }
   state.running = true;
-  FS.syncfs(
-      false, function(error) {
-        state.running = false;
-        if (error)
-          console.warn('pairly: the record could not be stored in the browser: ' + error);
-        else
-          state.done++;
-        if (state.again) {
-          state.again = false;
-          _pairlyStoreAgain();
-        }
-      });
+  FS.syncfs(false, function(error) {
+    state.running = false;
+    if (error) console.warn('pairly: the record could not be stored in the browser: ' + error);
+    else state.done++;
+    if (state.again) {
+      state.again = false;
+      _pairlyStoreAgain();
+    }
+  });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, setUpPageHooks, (), {
   Module.pairlyFrames = 0;
   Module.pairlyFrameTimes = [];
   Module.pairlyDumps = {};
   Module.pairlyAudioState = function() { return SDL.audioContext ? SDL.audioContext.state : 'none'; };
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, noteFrame, (double frame, const uint8_t* rgba, int bytes, int dumpEvery), {
   Module.pairlyFrames = frame;
   var times = Module.pairlyFrameTimes;
@@ -108,6 +113,7 @@ EM_JS(void, noteFrame, (double frame, const uint8_t* rgba, int bytes, int dumpEv
   if (times.length > 2000) times.shift();
   if (dumpEvery > 0 && frame % dumpEvery == 0) Module.pairlyDumps[frame] = HEAPU8.slice(rgba, rgba + bytes);
 });
+// clang-format on
 
 bool copyFile(const char* from, const char* to) {
   FILE* in = std::fopen(from, "rb");

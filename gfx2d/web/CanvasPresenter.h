@@ -28,5 +28,6 @@ class CanvasPresenter final : public Presenter {
  private:
   FrameCallback onFrame;
   std::vector<uint8_t> rgba;
+  std::vector<uint16_t> previous;  // the last frame drawn into the canvas
   uint64_t frames = 0;
 };
