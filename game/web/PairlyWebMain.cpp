@@ -102,11 +102,25 @@ EM_JS(void, setUpPageHooks, (), {
   Module.pairlyFrameTimes = [];
   Module.pairlyDumps = {};
   Module.pairlyAudioState = function() { return SDL.audioContext ? SDL.audioContext.state : 'none'; };
+  Module.pairlyPressed = false;
+  var pressed = function() {
+    Module.pairlyPressed = true;
+    if (typeof SDL != 'undefined' && SDL.audioContext && SDL.audioContext.state == 'suspended') SDL.audioContext.resume();
+  };
+  document.addEventListener('keydown', pressed, {once: true});
+  document.addEventListener('mousedown', pressed, {once: true});
 });
 // clang-format on
 
 // clang-format off
 EM_JS(void, noteFrame, (double frame, const uint8_t* rgba, int bytes, int dumpEvery), {
+  // Browsers let a page's sound start only after the user has pressed something; some (a headless
+  // one, or one that counts a scripted navigation as a press) let it run at once. The page holds
+  // it until its own first key or mouse press everywhere.
+  if (!Module.pairlyAudioHeld && typeof SDL != 'undefined' && SDL.audioContext) {
+    Module.pairlyAudioHeld = true;
+    if (!Module.pairlyPressed && SDL.audioContext.state != 'suspended') SDL.audioContext.suspend();
+  }
   Module.pairlyFrames = frame;
   var times = Module.pairlyFrameTimes;
   times.push(performance.now());

@@ -33,8 +33,16 @@ const kFramePeriodMs = 20;
 const kFramePeriodSlackMs = 2;
 const kIdleSeconds = 5;
 
+// PAIRLY_WEB_TIMING=report prints the timing budgets' results without counting them: they hold on
+// an otherwise idle machine, not beside other heavy work.
+const reportTiming = process.env.PAIRLY_WEB_TIMING === 'report';
+
 let passed = 0;
 let failed = 0;
+function timing(ok, what, detail) {
+  if (reportTiming) console.log(`${ok ? 'within budget' : 'OVER BUDGET'} (reported only) ${what} (${detail})`);
+  else check(ok, what, detail);
+}
 function check(ok, what, detail) {
   if (ok) {
     passed++;
@@ -152,10 +160,11 @@ async function main() {
       // Start-up shows two frames (the cleared screen and "Loading..."); the menu follows.
       const shown = await waitFor(page, () => typeof Module !== 'undefined' && Module.pairlyFrames >= 3, 10000);
       const menuMs = shown ? await page.evaluate(() => Module.pairlyFrameTimes[2]) : NaN;
-      check(shown && menuMs < kMenuDeadlineMs, 'the menu is shown within 2 s of the page load',
+      timing(shown && menuMs < kMenuDeadlineMs, 'the menu is shown within 2 s of the page load',
             `${Math.round(menuMs)} ms after navigation`);
       // The menu's fade-in, then idling in the menu.
       await sleep(2500);
+      const audioBefore = await page.evaluate(() => Module.pairlyAudioState());
       await cdp.send('Performance.enable');
       const metric = (metrics, name) => metrics.metrics.find((m) => m.name === name).value;
       const before = await cdp.send('Performance.getMetrics');
@@ -173,16 +182,15 @@ async function main() {
       await page.screenshot({path: path.join(os.tmpdir(), 'pairly-web-menu.png')});
       check(watch.errors.length === 0, 'no console errors while loading and idling', watch.errors.join(' | '));
       check(watch.bytes < kPageBudgetBytes, 'everything the page loads is under 3 MB', `${watch.bytes} bytes`);
-      check(busy < kIdleBusyBudget, 'the idle menu keeps the main thread busy under 10 %',
+      timing(busy < kIdleBusyBudget, 'the idle menu keeps the main thread busy under 10 %',
             `${(busy * 100).toFixed(1)} %`);
-      check(Math.abs(p99 - kFramePeriodMs) <= kFramePeriodSlackMs, 'the frame period p99 is within 2 ms of 20 ms',
+      timing(Math.abs(p99 - kFramePeriodMs) <= kFramePeriodSlackMs, 'the frame period p99 is within 2 ms of 20 ms',
             `p99 ${p99.toFixed(2)} ms, median ${percentile(periods, 0.5).toFixed(2)} ms, p1 ` +
                 `${percentile(periods, 0.01).toFixed(2)} ms over ${periods.length} frames`);
       console.log(`measure: page bytes ${watch.bytes}, menu after ${Math.round(menuMs)} ms, idle main thread ` +
                   `${(busy * 100).toFixed(1)} %, frame period p99 ${p99.toFixed(2)} ms`);
 
       // 2. Real-time play with synthetic keys.
-      const audioBefore = await page.evaluate(() => Module.pairlyAudioState());
       await page.focus('#screen');
       await page.keyboard.press('KeyX', {delay: 60});  // B: PLAY
       await sleep(1500);
