@@ -14,13 +14,13 @@
 
 #include <cstdio>
 
+#include "sound/MixerStreams.h"
 #include "sound/SampleFileCheck.h"
 
 namespace {
 
-Mix_Music* currentMusic = nullptr;
-// The stream the current music reads; SDL_mixer does not own it, so it is closed after the music.
-SDL_RWops* currentStream = nullptr;
+// The current music and the stream it reads (closed after the music).
+MusicStream current;
 
 void reportFailure() {
   std::printf("PLAYMUSIC:\n%s\n", SDL_GetError());
@@ -77,29 +77,12 @@ void playMusic(const char* fileName) {
     SDL_SetError("Unsupported or damaged music file '%s'", name);
     return reportFailure();
   }
-  SDL_RWops* stream = SDL_RWFromFP(file, 1);
-  if (stream == nullptr) {
-    std::fclose(file);
-    return reportFailure();
-  }
-  // The stream stays ours (closed exactly once, here or in stopMusic) rather than SDL_mixer's,
-  // whose decoders differ in whether and when they close a stream handed to them.
-  currentMusic = Mix_LoadMUSType_RW(stream, mixerMusicType(kind), 0);
-  if (currentMusic == nullptr) {
-    SDL_RWclose(stream);
-    return reportFailure();
-  }
-  currentStream = stream;
-  Mix_PlayMusic(currentMusic, -1);
+  current = openMusicStream(file, name, mixerMusicType(kind));
+  if (current.music == nullptr) return reportFailure();
+  Mix_PlayMusic(current.music, -1);
   Mix_VolumeMusic(MIX_MAX_VOLUME);
 }
 
-void stopMusic() {
-  if (currentMusic == nullptr) return;
-  Mix_FreeMusic(currentMusic);
-  currentMusic = nullptr;
-  if (currentStream != nullptr) SDL_RWclose(currentStream);
-  currentStream = nullptr;
-}
+void stopMusic() { closeMusicStream(current); }
 
-bool musicLoaded() { return currentMusic != nullptr; }
+bool musicLoaded() { return current.music != nullptr; }

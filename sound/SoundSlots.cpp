@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/FileResolver.h"
+#include "sound/MixerStreams.h"
 #include "sound/SampleFileCheck.h"
 
 namespace {
@@ -54,12 +55,7 @@ void SoundSlots::load(int32_t index, const char* fileName) {
   release(index);
   const std::vector<uint8_t> bytes = readSampleFile(fileName);
   if (!sampleFileAcceptable(bytes.data(), bytes.size())) return;
-  // SDL_mixer decodes the whole sample into its own buffer before returning. The stream is closed
-  // here rather than by the loader, which forgets to on some of its error paths.
-  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (stream == nullptr) return;
-  chunks[static_cast<size_t>(index)] = Mix_LoadWAV_RW(stream, 0);
-  SDL_RWclose(stream);
+  chunks[static_cast<size_t>(index)] = loadChunkFromBytes(bytes.data(), bytes.size());
 }
 
 int32_t SoundSlots::play(int32_t index, int32_t pan, int32_t volume) {

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "device/host/SdlKeyState.h"
 #include "runtime/RuntimeError.h"
 
 namespace {
@@ -41,7 +42,10 @@ constexpr uint32_t kPadButtons[] = {kGpioA, kGpioB,      kGpioX,     kGpioY,    
 // How far a stick must lean before it counts as a direction.
 constexpr int kStickThreshold = 16000;
 
-bool held(const uint8_t* keys, int keyCount, SDLKey key) { return key < keyCount && keys[key] != 0; }
+bool held(const uint8_t* keys, int keyCount, SDLKey key) {
+  const int index = sdlKeyStateIndex(key);
+  return index >= 0 && index < keyCount && keys[index] != 0;
+}
 
 }  // namespace
 
@@ -87,7 +91,7 @@ void SdlGpioSource::pump() {
 bool SdlGpioSource::read(uint32_t& word) {
   pump();
   int keyCount = 0;
-  const uint8_t* keys = SDL_GetKeyState(&keyCount);
+  const uint8_t* keys = sdlKeyState(&keyCount);
   word = keys != nullptr ? wordFromKeys(keys, keyCount) : 0;
   if (gamepad == nullptr) return true;
 
