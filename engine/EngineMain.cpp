@@ -1,14 +1,8 @@
-// The process entry and this program's start-up configuration.
+// The start-up every platform shares: the game's description becomes the start-up configuration.
 #include "engine/EngineMain.h"
 
 #include "engine/Startup.h"
 #include "runtime/RuntimeGlobals.h"
-
-namespace {
-
-constexpr char kWindowTitle[] = "Pairly";
-
-}  // namespace
 
 RuntimeString buildCommandLine(int argc, char** argv) {
   RuntimeString line;
@@ -19,24 +13,25 @@ RuntimeString buildCommandLine(int argc, char** argv) {
   return line;
 }
 
-int runEngine(int argc, char** argv, GameMainRoutine gameMain) {
+int runEngineBare(int argc, char** argv, const GameDescription& description, GameMainRoutine gameMain) {
   commandLine = buildCommandLine(argc, argv);
   setArgumentZero(argc > 0 ? argv[0] : nullptr);
-  engineMain(nullptr, 0, commandLine.writableBuffer(512), 0, gameMain);
+  engineMain(nullptr, 0, commandLine.writableBuffer(512), 0, description, gameMain);
 }
 
 void engineMain(void* windowHandle, int reserved, const char* commandLineText, int reserved2,
-                GameMainRoutine gameMain) {
-  startupConfig.requestedWidth = 320;
-  startupConfig.requestedHeight = 240;
+                const GameDescription& description, GameMainRoutine gameMain) {
+  startupConfig.requestedWidth = description.width;
+  startupConfig.requestedHeight = description.height;
   commandLine = commandLineText;
-  startupConfig.frameRate = 60;
-  startupConfig.displayFlagOption = 0;
-  startupConfig.rendererOptionWord = 0;
-  startupConfig.debugMode = 0;
-  startupConfig.inputOption = 0;
+  startupConfig.frameRate = description.frameRate;
+  startupConfig.displayFlagOption = description.displayFlagOption;
+  startupConfig.rendererOptionWord = description.rendererOptionWord;
+  startupConfig.debugMode = description.debugMode;
+  startupConfig.inputOption = description.inputOption;
 
-  startRuntime(windowHandle, reserved, commandLineText, reserved2, kWindowTitle);
+  startRuntime(windowHandle, reserved, commandLineText, reserved2,
+               description.title != nullptr ? description.title : "");
 
   currentLine = 0;
   errorLine = 0;

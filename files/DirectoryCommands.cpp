@@ -20,6 +20,8 @@ Number cmdIsDirectory(const RuntimeString& path) { return toTruth(isDirectory(pa
 
 Number cmdSetCurrentDir(const RuntimeString& path) { return toTruth(setCurrentDirectory(path.cStr())); }
 
+RuntimeString cmdSaveFolder(const RuntimeString& name) { return RuntimeString(saveFolder(name.cStr()).c_str()); }
+
 RuntimeString cmdGetCurrentDir() { return RuntimeString(currentDirectory().c_str()); }
 
 Number cmdListDirectory(const RuntimeString& pattern, StringArray& names) {

@@ -22,6 +22,10 @@ Number cmdIsDirectory(const RuntimeString& path);
 Number cmdSetCurrentDir(const RuntimeString& path);
 // The working directory with '/' separators, ending in '/'.
 RuntimeString cmdGetCurrentDir();
+// The folder to keep the game's saved data in, as a prefix for file names: "" (the program's folder)
+// when that is writable, else the user's data folder for the game, $XDG_DATA_HOME/name/ (by
+// default ~/.local/share/name/), created on the first call. "" when that cannot be made either.
+RuntimeString cmdSaveFolder(const RuntimeString& name);
 // Fills names with the working directory's directories, then its files matching pattern; returns
 // directory count * 65536 + file count.
 Number cmdListDirectory(const RuntimeString& pattern, StringArray& names);

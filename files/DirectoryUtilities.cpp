@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/AsciiCase.h"
@@ -156,4 +158,33 @@ void listDirectory(const char* pattern, std::vector<std::string>& directories, s
     }
   }
   closedir(listing);
+}
+
+std::string chooseSaveFolder(const std::string& name, bool programFolderWritable, const char* xdgDataHome,
+                             const char* home) {
+  if (programFolderWritable) return "";
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return "";
+  std::string dataHome;
+  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
+    dataHome = xdgDataHome;
+  } else if (home != nullptr && home[0] == '/') {
+    dataHome = std::string(home) + "/.local/share";
+  } else {
+    return "";
+  }
+  while (dataHome.size() > 1 && dataHome.back() == '/') dataHome.pop_back();
+  return dataHome + "/" + name + "/";
+}
+
+std::string saveFolder(const std::string& name) { return makeSaveFolder(name, access(".", W_OK) == 0); }
+
+std::string makeSaveFolder(const std::string& name, bool programFolderWritable) {
+  const std::string folder =
+      chooseSaveFolder(name, programFolderWritable, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  // Make each missing folder on the way, as mkdir -p would.
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  }
+  return folder.empty() || isDirectory(folder.c_str()) ? folder : "";
 }

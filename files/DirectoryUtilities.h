@@ -42,3 +42,18 @@ std::string currentDirectory();
 // Lists the working directory in the system's order: every directory (with "." and "..") into
 // directories, every other entry whose name matches pattern into files.
 void listDirectory(const char* pattern, std::vector<std::string>& directories, std::vector<std::string>& files);
+
+// The folder for a game's saved data, as a prefix for file names: "" (the working directory, which
+// is the program's folder) when that is writable; otherwise dataHome/name/ with dataHome the
+// user's data folder ($XDG_DATA_HOME when it is an absolute path, else home/.local/share). Empty
+// too when neither home nor XDG_DATA_HOME is usable or the name is empty or holds '/', or is a dot
+// name. Only chooses; creates nothing.
+std::string chooseSaveFolder(const std::string& name, bool programFolderWritable, const char* xdgDataHome,
+                             const char* home);
+
+// chooseSaveFolder for this process (XDG_DATA_HOME and HOME), with the chosen folder and its parents
+// created (mode 0700 for new ones). "" when the folder cannot be created.
+std::string makeSaveFolder(const std::string& name, bool programFolderWritable);
+
+// makeSaveFolder, asking whether the working directory (the program's folder) is writable.
+std::string saveFolder(const std::string& name);

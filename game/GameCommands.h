@@ -3,6 +3,7 @@
 
 #include "device/InputCommands.h"
 #include "engine/FrameCommands.h"
+#include "files/DirectoryCommands.h"
 #include "files/FileChannelCommands.h"
 #include "files/IniCommands.h"
 #include "files/PlatformCommands.h"

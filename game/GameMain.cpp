@@ -29,6 +29,7 @@ void gameMain() {
   game.pairsFound = 0;
   game.record = 0;
   game.imageDir = "bilder//";
+  game.saveDir = cmdSaveFolder("pairly");
   game.setIndex = 0;
   game.flipped.dimension(2, 3);
   game.setNames.dimension(99);

@@ -6,6 +6,7 @@
 // The game has one outer loop (gameMain) and the routine groups menu, board, turns and record.
 #pragma once
 
+#include "engine/EngineMain.h"
 #include "runtime/RuntimeArray.h"
 #include "runtime/RuntimeString.h"
 
@@ -18,6 +19,7 @@ struct PairlyGlobals {
   Number pairsFound = 0;     // pairs removed in the current game
   Number record = 0;         // fewest attempts, read from the record file when a game starts
   RuntimeString imageDir;    // directory prefix of the fixed images
+  RuntimeString saveDir;     // where the record file is kept: "" (the program folder) or the user's
   RuntimeString setDir;      // directory of the chosen card set
   RuntimeString menuSizeSuffix;
   Number setIndex = 0;      // chosen card set, index into setNames; kept across games
@@ -52,6 +54,18 @@ inline constexpr Number kKeyLeft = 203;
 inline constexpr Number kKeyRight = 205;
 inline constexpr Number kKeyDown = 208;
 inline constexpr Number kHit = 2;
+
+// What the engine is told of the game: its name, its screen and frame rate, and a window title
+// that names the controls, so a new player needs no manual to start.
+inline constexpr GameDescription kPairlyDescription{
+    .title = "Pairly",
+    .windowCaption =
+        "Pairly - arrow keys: move | X or D: turn a card, choose | Tab or Esc: leave | "
+        "F11: full screen | F12: screenshot",
+    .width = 320,
+    .height = 240,
+    .frameRate = 60,
+};
 
 // The title line of the menu.
 inline constexpr const char* kTitleLine = "Pairly 1.0";

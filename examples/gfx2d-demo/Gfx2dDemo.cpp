@@ -3,10 +3,9 @@
 //
 //   gfx2d-demo [--headless] [--seconds N] [--shot FILE]
 //
-// In a window: Escape or closing the window ends it, F11 toggles full screen, F12 saves a
-// screenshot. --shot saves the last frame as a 24-bit BMP before the demo ends.
-#include <SDL.h>
-
+// In a window: Escape or Tab (the SELECT button) or closing the window ends it, F11 toggles full
+// screen, F12 saves a screenshot. --shot saves the last frame as a 24-bit BMP before the demo ends.
+// --headless and the other engine options are the engine's (see docs/harness.md).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,16 +20,12 @@
 #include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/RendererCommands.h"
 #include "gfx2d/SpriteCommands.h"
-#include "gfx2d/host/HeadlessPresenter.h"
-#include "gfx2d/host/SdlWindowPresenter.h"
 
 namespace {
 
-bool headless = false;
 double seconds = 4.0;
 std::string shotPath;
 std::string scenePath;
-SdlWindowPresenter* window = nullptr;
 
 constexpr int kCard = 1;
 constexpr int kBall = 2;
@@ -39,17 +34,8 @@ constexpr double kKey = 0x8000FF;
 
 double rgb(int r, int g, int b) { return r + 256.0 * g + 65536.0 * b; }
 
-// Events of the window: the demo pumps them itself, as the game's input source would.
-bool keepRunning() {
-  if (window == nullptr) return true;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    if (event.type == SDL_QUIT) return false;
-    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return false;
-    window->handleWindowEvent(event);
-  }
-  return true;
-}
+// The SELECT button (key code 15: Tab or Escape on the keyboard) ends the tour.
+bool keepRunning() { return cmdKeyDown(15) == 0; }
 
 // A 44 x 44 card face, a keyed ball and a keyed star, drawn with primitives and grabbed.
 void makeSprites() {
@@ -133,20 +119,11 @@ void demoMain() {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--headless") == 0) headless = true;
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
     // Start-up changes to the program's folder: name the shot from where we were started.
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shotPath = std::filesystem::absolute(argv[++i]).string();
   }
   char folder[] = "/tmp/gfx2d-demo-XXXXXX";
   scenePath = std::string(mkdtemp(folder) != nullptr ? folder : "/tmp") + "/scene.bmp";
-  static HeadlessPresenter quiet;
-  static SdlWindowPresenter sdl("2D layer tour");
-  if (headless) {
-    setPresenter(&quiet);
-  } else {
-    window = &sdl;
-    setPresenter(&sdl);
-  }
-  return runEngine(argc, argv, demoMain);
+  return runEngine(argc, argv, {.title = "2D layer tour"}, demoMain);
 }

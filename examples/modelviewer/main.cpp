@@ -1,35 +1,23 @@
 // modelviewer: shows a model file (binary, text or world) lit and turning in front of a 2D
-// background, orbits it with the arrow keys, zooms with A and Z, and prints the frame rate once a
-// second. Escape or closing the window ends it.
+// background, orbits it with the pad (arrow keys), zooms with A (Z) and B (X), and prints the frame
+// rate once a second. SELECT (Tab or Escape) or closing the window ends it.
 //
-//   modelviewer [MODEL] [--texture PICTURE] [--frames N --save FILE.bmp]
+//   modelviewer [MODEL] [--texture PICTURE] [--frames N --save FILE.bmp] [engine options]
 //
 // Without a model a textured cube is built. --frames runs N frames without a window and saves the
 // last one as a BMP.
-#include <SDL.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "device/UpperMemory.h"
+#include "PairlyEngine.h"
 #include "engine/Services.h"
-#include "gfx2d/BitmapFont.h"
-#include "gfx2d/FontCommands.h"
-#include "gfx2d/OpenGLRainbows.h"
-#include "gfx2d/PrimitiveCommands.h"
-#include "gfx2d/Primitives.h"
-#include "gfx2d/Screen.h"
-#include "gfx2d/SpriteCommands.h"
-#include "gfx2d/host/Presenter.h"
-#include "gfx2d/host/SdlWindowPresenter.h"
-#include "gfx3d/ObjectCommands.h"
 #include "gfx3d/Rainbows3D.h"
-#include "gfx3d/SceneCommands.h"
 
 namespace {
 
@@ -54,16 +42,11 @@ void buildCube() {
   cmdEndObject();
 }
 
-// A checkerboard in sprite slot 1 when no picture is given.
+// A checkerboard in sprite slot 1 when no picture is given: drawn, then grabbed.
 void makeCheckerTexture() {
-  Sprite& s = renderer->sprites[kTextureSprite];
-  releaseSprite(s);
-  s.pixels = static_cast<uint16_t*>(UpperMalloc(32 * 32 * 2));
-  s.rowFlags = static_cast<uint8_t*>(UpperCalloc(32));
-  s.width = s.height = 32;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) s.pixels[y * 32 + x] = ((x / 8 + y / 8) % 2) != 0 ? 0xF800 : 0xFFE0;
-  renderer->setSlotSizes(kTextureSprite, 32, 32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) cmdFillRect(x * 8, y * 8, x * 8 + 7, y * 8 + 7, (x + y) % 2 != 0 ? 0x0000FF : 0x00FFFF);
+  cmdGrabSprite(kTextureSprite, 0, 0, 32, 32);
 }
 
 // Radius of the model's first frame (over all meshes), for the camera distance.
@@ -74,41 +57,22 @@ float modelRadius() {
   return radius;
 }
 
-}  // namespace
+const char* modelPath = nullptr;
+const char* texturePath = nullptr;
+std::string savePath;
+long headlessFrames = 0;
 
-int main(int argc, char** argv) {
-  const char* modelPath = nullptr;
-  const char* texturePath = nullptr;
-  const char* savePath = nullptr;
-  long headlessFrames = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--texture") == 0 && i + 1 < argc) {
-      texturePath = argv[++i];
-    } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      headlessFrames = std::strtol(argv[++i], nullptr, 10);
-    } else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
-      savePath = argv[++i];
-    } else {
-      modelPath = argv[i];
-    }
-  }
+// Key codes of the console's buttons (docs/keys.md).
+constexpr Number kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205;
+constexpr Number kKeyA = 44, kKeyB = 45, kKeySelect = 15;
 
-  std::unique_ptr<SdlWindowPresenter> window;
-  if (headlessFrames <= 0) {
-    window = std::make_unique<SdlWindowPresenter>("modelviewer");
-    setPresenter(window.get());
-  }
-  renderer = new OpenGLRainbows();
-  if (!renderer->initDisplay(nullptr, 320, 240, 0, 60, 0)) return 1;
-  if (headlessFrames > 0) renderer->limitFrameRate(0);
-  rainbows3D = new Rainbows3D();
-  buildDefaultFont(renderer->fonts[0]);
+void viewerMain() {
   cmdSetBlendMode(0);
-
+  if (headlessFrames > 0) cmdLimitFrameRate(0);
   if (modelPath != nullptr) {
     if (cmdLoadObject(modelPath, kModelSlot) == 0) {
       std::fprintf(stderr, "modelviewer: cannot load %s\n", modelPath);
-      return 1;
+      cmdEnd();
     }
   } else {
     buildCube();
@@ -116,23 +80,17 @@ int main(int argc, char** argv) {
   if (texturePath == nullptr || cmdLoadSprite(kTextureSprite, texturePath) == 0) makeCheckerTexture();
 
   float yaw = 35, pitch = 25, distance = modelRadius() * 3.2f;
-  auto secondStart = std::chrono::steady_clock::now();
+  Number secondStart = cmdMillis();
   int framesThisSecond = 0;
-  char fpsText[32] = "";
+  std::string fpsText;
   for (long frame = 0; headlessFrames <= 0 || frame < headlessFrames; ++frame) {
-    if (window != nullptr) {
-      SDL_Event event;
-      bool quit = false;
-      while (SDL_PollEvent(&event))
-        quit |= event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
-      if (quit) break;
-      const Uint8* keys = SDL_GetKeyState(nullptr);
-      yaw += keys[SDLK_LEFT] ? -2.0f : keys[SDLK_RIGHT] ? 2.0f : 0.3f;
-      pitch = std::clamp(pitch + (keys[SDLK_UP] ? 1.5f : keys[SDLK_DOWN] ? -1.5f : 0.0f), -85.0f, 85.0f);
-      distance *= keys[SDLK_a] ? 0.98f : keys[SDLK_z] ? 1.02f : 1.0f;
-    } else {
-      yaw += 3;
-    }
+    if (cmdKeyDown(kKeySelect) != 0) break;
+    yaw += cmdKeyDown(kKeyLeft) != 0 ? -2.0f : cmdKeyDown(kKeyRight) != 0 ? 2.0f : headlessFrames > 0 ? 3.0f : 0.3f;
+    pitch = std::clamp(pitch + (cmdKeyDown(kKeyUp) != 0     ? 1.5f
+                                : cmdKeyDown(kKeyDown) != 0 ? -1.5f
+                                                            : 0.0f),
+                       -85.0f, 85.0f);
+    distance *= cmdKeyDown(kKeyA) != 0 ? 0.98f : cmdKeyDown(kKeyB) != 0 ? 1.02f : 1.0f;
 
     cmdFillRect(0, 0, 319, 119, 0x603010);
     cmdFillRect(0, 120, 319, 239, 0x204020);
@@ -144,25 +102,44 @@ int main(int argc, char** argv) {
     cmdSetTexture3D(kTextureSprite, -1);
     cmdDrawObjectFrame(kModelSlot, 0);
     cmdEndScene3D();
-    cmdPrintText(fpsText, 4, 4);
-    renderer->presentFrame();
-    if (headlessFrames > 0 && frame == headlessFrames - 1 && savePath != nullptr) {
-      if (FILE* file = std::fopen(savePath, "wb")) {
-        writeBmpPixels(file, screen.frontPixels, 320, 240);
-        std::fclose(file);
-      }
-    }
+    cmdPrintText(fpsText.c_str(), 4, 4);
+    if (headlessFrames > 0 && frame == headlessFrames - 1 && !savePath.empty()) cmdSaveScreen(savePath.c_str());
+    cmdPresentFrame();
 
     ++framesThisSecond;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - secondStart >= std::chrono::seconds(1)) {
-      const double seconds = std::chrono::duration<double>(now - secondStart).count();
-      std::snprintf(fpsText, sizeof fpsText, "%.1f fps", framesThisSecond / seconds);
-      std::printf("%s\n", fpsText);
+    if (cmdMillis() - secondStart >= 1000) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f fps", framesThisSecond * 1000 / (cmdMillis() - secondStart));
+      fpsText = text;
+      std::printf("%s\n", text);
       std::fflush(stdout);
       framesThisSecond = 0;
-      secondStart = now;
+      secondStart = cmdMillis();
     }
   }
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> engineArguments(argv, argv + argc);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--texture") == 0 && i + 1 < argc) {
+      texturePath = argv[++i];
+    } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+      headlessFrames = std::strtol(argv[++i], nullptr, 10);
+    } else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
+      // Start-up changes to the program's folder: name the file from where we were started.
+      savePath = std::filesystem::absolute(argv[++i]).string();
+    } else if (argv[i][0] != '-') {
+      modelPath = argv[i];
+    }
+  }
+  // A model named relative to where we were started, for the same reason.
+  static std::string modelFile;
+  if (modelPath != nullptr) modelPath = (modelFile = std::filesystem::absolute(modelPath).string()).c_str();
+  static char headless[] = "--headless";
+  if (headlessFrames > 0) engineArguments.push_back(headless);
+  return runEngine(static_cast<int>(engineArguments.size()), engineArguments.data(), {.title = "modelviewer"},
+                   viewerMain);
 }

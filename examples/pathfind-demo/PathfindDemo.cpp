@@ -12,7 +12,6 @@
 // Window buttons (keys in brackets): the pad (arrows) moves the goal, with L (left Shift) held five
 // cells; B (X) and A (Z) raise and lower the weight; START (Enter) puts the goal back; SELECT (Tab or
 // Escape) quits. F11 switches to full screen, F12 saves a screenshot.
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,15 +25,12 @@
 
 #include "device/GpioSource.h"
 #include "device/InputCommands.h"
-#include "device/host/SdlGpioSource.h"
 #include "engine/EngineMain.h"
 #include "engine/FrameCommands.h"
 #include "examples/common/RawTerminal.h"
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/RendererCommands.h"
-#include "gfx2d/host/HeadlessPresenter.h"
-#include "gfx2d/host/SdlWindowPresenter.h"
 #include "pathfind/PathfindCommands.h"
 
 namespace {
@@ -274,26 +270,11 @@ int main(int argc, char** argv) {
     // Start-up changes to the program's folder: name the shot from where we were started.
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shotPath = std::filesystem::absolute(argv[++i]).string();
   }
-  if (headless) {
-    if (shotPath.empty()) {
-      std::fprintf(stderr, "pathfind-demo: --headless needs --shot FILE\n");
-      return 2;
-    }
-    static HeadlessPresenter quiet;
-    setPresenter(&quiet);
-    return runEngine(argc, argv, windowMain);
+  if (headless && shotPath.empty()) {
+    std::fprintf(stderr, "pathfind-demo: --headless needs --shot FILE\n");
+    return 2;
   }
-  if (!window) return runTerminal();
-
-  if (!SdlWindowPresenter::startWindowVideo()) {
-    std::fprintf(stderr, "pathfind-demo: no display for the window (%s); without --window it runs in the terminal\n",
-                 SDL_GetError());
-    return 1;
-  }
-  static SdlWindowPresenter presenter("Path finding");
-  static SdlGpioSource buttons;
-  buttons.setEventHandler([](const SDL_Event& event) { presenter.handleWindowEvent(event); });
-  setPresenter(&presenter);
-  setGpioSource(&buttons);
-  return runEngine(argc, argv, windowMain);
+  if (!window && !headless) return runTerminal();
+  // The engine opens the window with the keyboard and gamepad, or runs headless for --headless.
+  return runEngine(argc, argv, {.title = "Path finding"}, windowMain);
 }

@@ -1,20 +1,7 @@
-// pairly-replay: the game under the headless harness (see ReplayHarness.h for the options).
-#include <cstdio>
-#include <string>
-
+// pairly-replay: the game under the headless harness, the same as `pairly --headless --replay
+// SCRIPT` but strict: it needs --data and --script and refuses any other argument (see
+// engine/host/ReplayHarness.h for the options).
+#include "engine/host/ReplayHarness.h"
 #include "game/Pairly.h"
-#include "game/host/ReplayHarness.h"
 
-int main(int argc, char** argv) {
-  std::string error;
-  const auto options = parseReplayOptions(argc, argv, error);
-  if (!options) {
-    std::fprintf(stderr,
-                 "pairly-replay: %s\n"
-                 "usage: pairly-replay --data DIR --script FILE [--seed N] [--max-frames N] "
-                 "[--dump-dir D --dump-every K]\n",
-                 error.c_str());
-    return 2;
-  }
-  return runReplay(*options, argc, argv, gameMain);
-}
+int main(int argc, char** argv) { return runReplayHarness(argc, argv, kPairlyDescription, gameMain); }

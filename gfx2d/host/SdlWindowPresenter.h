@@ -15,7 +15,7 @@
 
 class SdlWindowPresenter final : public Presenter {
  public:
-  explicit SdlWindowPresenter(std::string title = "Pairly");
+  explicit SdlWindowPresenter(std::string title);
   ~SdlWindowPresenter() override;
   SdlWindowPresenter(const SdlWindowPresenter&) = delete;
   SdlWindowPresenter& operator=(const SdlWindowPresenter&) = delete;

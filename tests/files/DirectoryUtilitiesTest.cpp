@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,77 @@ TEST_F(DirectoryTest, DeleteIsDirectoryAndCurrentDirectory) {
   EXPECT_EQ(cmdSetCurrentDir("missing"), 0);
   EXPECT_EQ(cmdSetCurrentDir("/"), 1);
   EXPECT_STREQ(cmdGetCurrentDir().cStr(), "/");
+}
+
+}  // namespace
+
+namespace {
+
+struct SaveFolderCase {
+  const char* name;
+  const char* game;
+  bool writable;
+  const char* xdgDataHome;
+  const char* home;
+  const char* folder;
+};
+
+class SaveFolderChoice : public testing::TestWithParam<SaveFolderCase> {};
+
+TEST_P(SaveFolderChoice, ProgramFolderFirstThenTheUsersDataFolder) {
+  const SaveFolderCase& c = GetParam();
+  EXPECT_EQ(chooseSaveFolder(c.game, c.writable, c.xdgDataHome, c.home), c.folder);
+}
+
+const SaveFolderCase kSaveFolderCases[] = {
+    {"WritableProgramFolder", "pairly", true, "/data", "/home/ann", ""},
+    {"XdgDataHome", "pairly", false, "/data", "/home/ann", "/data/pairly/"},
+    {"XdgDataHomeWithTrailingSlash", "pairly", false, "/data/", "/home/ann", "/data/pairly/"},
+    {"HomeWhenXdgUnset", "pairly", false, nullptr, "/home/ann", "/home/ann/.local/share/pairly/"},
+    {"RelativeXdgIsIgnored", "pairly", false, "data", "/home/ann", "/home/ann/.local/share/pairly/"},
+    {"EmptyXdgIsIgnored", "pairly", false, "", "/home/ann", "/home/ann/.local/share/pairly/"},
+    {"NoHomeAtAll", "pairly", false, nullptr, nullptr, ""},
+    {"RelativeHome", "pairly", false, nullptr, "ann", ""},
+    {"NameWithSlash", "../etc", false, "/data", "/home/ann", ""},
+    {"DotDotName", "..", false, "/data", "/home/ann", ""},
+    {"EmptyName", "", false, "/data", "/home/ann", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveFolderChoice, testing::ValuesIn(kSaveFolderCases),
+                         [](const testing::TestParamInfo<SaveFolderCase>& info) { return info.param.name; });
+
+class SaveFolderTest : public ScratchDirectory {
+ protected:
+  void SetUp() override {
+    ScratchDirectory::SetUp();
+    const char* old = std::getenv("XDG_DATA_HOME");
+    previousXdg = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_DATA_HOME", (root / "share" / "deep").c_str(), 1);
+  }
+  void TearDown() override {
+    if (previousXdg) {
+      setenv("XDG_DATA_HOME", previousXdg->c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+    ScratchDirectory::TearDown();
+  }
+  std::optional<std::string> previousXdg;
+};
+
+TEST_F(SaveFolderTest, AReadOnlyProgramFolderSavesInTheCreatedDataFolder) {
+  const std::string folder = makeSaveFolder("pairly", false);
+  EXPECT_EQ(folder, (root / "share" / "deep" / "pairly").string() + "/");
+  EXPECT_TRUE(isDirectory(folder.c_str()));
+  EXPECT_EQ(makeSaveFolder("pairly", false), folder);  // a second call finds it there
+  // A file in the way of the folder: nothing to save into, the program folder is the answer.
+  writeFile((root / "share" / "deep" / "blocked").string(), "x");
+  EXPECT_EQ(makeSaveFolder("blocked", false), "");
+}
+
+TEST_F(SaveFolderTest, AWritableProgramFolderIsUsedAsItIs) {
+  EXPECT_STREQ(cmdSaveFolder("pairly").cStr(), "");
+  EXPECT_FALSE(exists("share"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // The scripts know the deal because the test seeds the same random generator as the harness and
 // runs the game's own deal routine; the harness itself knows nothing about the game.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -288,6 +289,44 @@ TEST_F(PairlyReplay, AnyFinishedGameBeatsARecordOfFFFF) {
   EXPECT_EQ(recordFile(), std::string("\x0D\x00", 2));
 }
 
+// Installed from a package, the program folder is not the player's to write: the record goes to the
+// player's data folder instead, and the program folder stays untouched. Root may write anywhere, so
+// under root the game runs as the user nobody.
+TEST_F(PairlyReplay, ReadOnlyProgramFolderKeepsTheRecordInTheUsersDataFolder) {
+  const std::vector<Grid> deals = dealsFor(kSeed, 1);
+  Script script;
+  script.startGame();
+  script.playWithOneMismatch(deals[0]);
+  script.quitFromMenu();
+  const fs::path scriptPath = dir / "script.txt";
+  std::ofstream(scriptPath) << script.text;
+  char pattern[] = "/tmp/pairly-home-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path home = pattern;
+  fs::permissions(home, fs::perms::all);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+
+  std::vector<std::string> arguments = {"--data", dir.string(),         "--script", scriptPath.string(),
+                                        "--seed", std::to_string(kSeed)};
+  std::string program = PAIRLY_REPLAY;
+  if (geteuid() == 0) {
+    arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+    program = "/usr/bin/setpriv";
+  }
+  const ChildResult result =
+      runChild(program, arguments, {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string()});
+  fs::permissions(dir, fs::perms::owner_all);
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(countLines(result.out, "end program"), 1) << result.out;
+  std::ifstream saved(home / "data" / "pairly" / "rekord.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()),
+            std::string("\x0D\x00", 2));
+  EXPECT_FALSE(fs::exists(dir / "rekord.txt"));
+  fs::remove_all(home);
+}
+
 TEST_F(PairlyReplay, EmptyRecordFileEndsTheProgramWhenAGameStarts) {
   writeRecordFile("");
   Script script;
@@ -432,6 +471,67 @@ TEST_F(PairlyReplay, HarnessRejectsBadScriptsAndOptionsBeforeStarting) {
     result = runChild(PAIRLY_REPLAY, arguments);
     EXPECT_EQ(result.status, 2) << arguments.back();
     EXPECT_NE(result.err.find("pairly-replay: "), std::string::npos);
+  }
+}
+
+// The game's own executable takes the harness options: the same script gives the same frames, byte
+// for byte, and the same output as the harness program. Arguments it does not know are the game's.
+TEST_F(PairlyReplay, TheGameTakesTheHarnessOptionsAndPlaysTheSameFrames) {
+  const std::vector<Grid> deals = dealsFor(kSeed, 1);
+  Script script;
+  script.startGame();
+  script.turn(cellsOf(deals[0]).at(1)[0]);
+  script.idle(5);
+  const fs::path scriptPath = dir / "script.txt";
+  std::ofstream(scriptPath) << script.text;
+  const std::string frames = std::to_string(script.frames());
+  fs::create_directories(dir / "harness");
+  fs::create_directories(dir / "game");
+  const ChildResult harness =
+      runChild(PAIRLY_REPLAY, {"--data", dir.string(), "--script", scriptPath.string(), "--seed", std::to_string(kSeed),
+                               "--max-frames", frames, "--dump-dir", (dir / "harness").string(), "--dump-every", "7"});
+  const ChildResult game =
+      runChild(PAIRLY, {"--headless", "--replay", scriptPath.string(), "--data", dir.string(), "--seed",
+                        std::to_string(kSeed), "--max-frames", frames, "--dump-dir", (dir / "game").string(),
+                        "--dump-every", "7", "--a-game-option", "its-value"});
+  ASSERT_EQ(harness.status, 0) << harness.err;
+  ASSERT_EQ(game.status, 0) << game.err;
+  EXPECT_EQ(game.out, harness.out);
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "harness")) {
+    const fs::path twin = dir / "game" / entry.path().filename();
+    std::ifstream a(entry.path(), std::ios::binary), b(twin, std::ios::binary);
+    const std::string left((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string right((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(!left.empty() && left == right) << entry.path().filename();
+    ++compared;
+  }
+  EXPECT_EQ(compared, script.frames() / 7);
+}
+
+// Without a display the windowed game does not fail somewhere inside start-up: it says how to run.
+TEST(PairlyEntry, WithoutADisplayTheGameSaysHowToRunIt) {
+  const ChildResult result = runChild(PAIRLY, {}, {"DISPLAY=:64999", "SDL_VIDEODRIVER=x11"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("pairly: there is no display"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("xvfb-run -a "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("--headless"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out.find("Init OK"), std::string::npos);
+}
+
+// A mistaken engine option stops the game before it starts; the game's own arguments do not.
+TEST(PairlyEntry, MistakenEngineOptionsStopTheGameBeforeItStarts) {
+  const std::vector<std::vector<std::string>> mistakes = {
+      {"--headless", "--seed", "many"},
+      {"--headless", "--max-frames"},
+      {"--headless", "--dump-dir", "/tmp"},
+      {"--headless", "--replay", "/nonexistent/script.txt"},
+  };
+  for (const auto& arguments : mistakes) {
+    const ChildResult result = runChild(PAIRLY, arguments);
+    EXPECT_EQ(result.status, 2) << arguments.back();
+    EXPECT_NE(result.err.find("pairly: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Init OK"), std::string::npos) << arguments.back();
   }
 }
 

@@ -26,7 +26,7 @@ TEST(SdlWindowPresenterScale, LargestWholeFactorThatFits) {
 
 TEST(SdlWindowPresenter, ShowsScaledFramesAndSavesScreenshots) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  SdlWindowPresenter presenter;
+  SdlWindowPresenter presenter("Window test");
   ASSERT_TRUE(presenter.open(320, 240));
   const int32_t s = presenter.scale();
   ASSERT_GE(s, 1);
@@ -95,7 +95,7 @@ TEST(SdlWindowPresenter, ShowsScaledFramesAndSavesScreenshots) {
 // uncovered window gets the whole frame back.
 TEST(SdlWindowPresenter, RedrawsOnlyTheRowsThatChanged) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  SdlWindowPresenter presenter;
+  SdlWindowPresenter presenter("Window test");
   ASSERT_TRUE(presenter.open(320, 240));
   const int32_t s = presenter.scale();
   SDL_Surface* window = SDL_GetVideoSurface();

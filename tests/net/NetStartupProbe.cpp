@@ -26,5 +26,5 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   port = argv[1];
   scenario = argv[2];
-  return runEngine(argc, argv, probeMain);
+  return runEngineBare(argc, argv, {.title = "Probe"}, probeMain);
 }

@@ -67,5 +67,5 @@ int main(int argc, char** argv) {
   if (argc > 1) scenario = argv[1];
   if (const char* seed = std::getenv("PROBE_SEED"))
     setRandomSeedOverride(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)));
-  return runEngine(argc, argv, probeMain);
+  return runEngineBare(argc, argv, {.title = "Probe"}, probeMain);
 }

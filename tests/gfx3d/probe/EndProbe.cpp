@@ -112,5 +112,5 @@ int main(int argc, char** argv) {
     setPresenter(&quiet);
     setGpioSource(&comboSource);
   }
-  return runEngine(argc, argv, probeMain);
+  return runEngineBare(argc, argv, {.title = "Probe"}, probeMain);
 }

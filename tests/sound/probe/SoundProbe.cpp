@@ -44,5 +44,5 @@ int main(int argc, char** argv) {
   musicFile = argv[2];
   if (argc == 4) playMilliseconds = std::atoi(argv[3]);
   std::atexit(reportAfterEnd);  // runs after the runtime's own exit handler
-  return runEngine(argc, argv, probeMain);
+  return runEngineBare(argc, argv, {.title = "Probe"}, probeMain);
 }

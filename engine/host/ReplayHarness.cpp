@@ -1,0 +1,293 @@
+// The desktop's engine options and the devices they install (see ReplayHarness.h).
+#include "engine/host/ReplayHarness.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "device/GpioSource.h"
+#include "device/ReplayGpioSource.h"
+#include "device/host/SdlGpioSource.h"
+#include "engine/Startup.h"
+#include "gfx2d/host/HeadlessPresenter.h"
+#include "gfx2d/host/SdlWindowPresenter.h"
+#include "runtime/Clock.h"
+#include "runtime/RuntimeError.h"
+
+namespace {
+
+// A script larger than this is surely not a script.
+constexpr std::streamsize kLargestScript = 16 * 1024 * 1024;
+// The virtual clock's step per reading, in microseconds.
+constexpr int64_t kClockStep = 100;
+
+bool parseWhole(const char* text, uint64_t largest, uint64_t& value) {
+  if (text == nullptr || *text == '\0' || std::strlen(text) > 19) return false;
+  value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  return value <= largest;
+}
+
+// The name the program was started under, for its messages.
+std::string programName(int argc, char** argv) {
+  if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return "game";
+  return std::filesystem::path(argv[0]).filename().string();
+}
+
+// Counts frames for the frame limit and the dumps, and ends the program, through the normal end
+// sequence, once the frame limit has been shown. Everything else goes to the source it wraps.
+class FrameCountingSource final : public GpioSource {
+ public:
+  FrameCountingSource(GpioSource& wrapped, std::optional<uint64_t> limit) : inner(wrapped), maxFrames(limit) {}
+  bool open() override { return inner.open(); }
+  bool read(uint32_t& word) override { return inner.read(word); }
+  void close() override { inner.close(); }
+  void beginFrame() override {
+    if (maxFrames && frames >= *maxFrames) raiseRuntimeError(kNormalEnd);
+    inner.beginFrame();
+    ++frames;
+  }
+  // Frames begun so far (frame 0 is the one before the first frame command).
+  uint64_t frame() const { return frames; }
+
+ private:
+  GpioSource& inner;
+  std::optional<uint64_t> maxFrames;
+  uint64_t frames = 0;
+};
+
+// Saves every K-th frame (counted by frame commands) before the presenter it wraps shows it.
+class DumpingPresenter final : public Presenter {
+ public:
+  DumpingPresenter(Presenter& wrapped, const FrameCountingSource& counter, std::string folder, uint64_t every)
+      : inner(wrapped), frames(counter), dumpDir(std::move(folder)), dumpEvery(every) {}
+  bool open(int32_t width, int32_t height) override { return inner.open(width, height); }
+  void show(const uint16_t* pixels, int32_t width, int32_t height) override {
+    const uint64_t frame = frames.frame();
+    if (frame != 0 && frame % dumpEvery == 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame-%06llu.bmp", static_cast<unsigned long long>(frame));
+      if (!writeFrameBmp(dumpDir + name, pixels, width, height)) {
+        std::fprintf(stderr, "%s: cannot write %s%s\n", program_invocation_short_name, dumpDir.c_str(), name);
+      }
+    }
+    inner.show(pixels, width, height);
+  }
+
+ private:
+  Presenter& inner;
+  const FrameCountingSource& frames;
+  std::string dumpDir;
+  uint64_t dumpEvery;
+};
+
+void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int n = 0; n < bytes; ++n) out.push_back(static_cast<uint8_t>(value >> (8 * n)));
+}
+
+// Reads and parses a replay script; false with a line on standard error when it cannot be used.
+bool loadScript(const std::string& name, const std::string& path, std::vector<ReplayStep>& steps) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "%s: cannot read the script %s\n", name.c_str(), path.c_str());
+    return false;
+  }
+  std::string text;
+  char chunk[65536];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(file.gcount()));
+    if (text.size() > static_cast<size_t>(kLargestScript)) {
+      std::fprintf(stderr, "%s: the script %s is larger than 16 MB\n", name.c_str(), path.c_str());
+      return false;
+    }
+  }
+  ReplayScript script = parseReplayScript(text);
+  if (!script.ok()) {
+    std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), path.c_str(), script.error.c_str());
+    return false;
+  }
+  steps = std::move(script.steps);
+  return true;
+}
+
+}  // namespace
+
+std::optional<EngineOptions> parseEngineOptions(int argc, char** argv, OptionForm form, std::string& error) {
+  EngineOptions options;
+  options.headless = form == OptionForm::kHarnessOnly;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i] != nullptr ? argv[i] : "";
+    if (option == "--headless") {
+      options.headless = true;
+      continue;
+    }
+    const bool known = option == "--data" || option == "--replay" || option == "--script" || option == "--seed" ||
+                       option == "--max-frames" || option == "--dump-dir" || option == "--dump-every";
+    if (!known) {
+      if (form == OptionForm::kWithGameArguments) continue;  // the game's own
+      error = "unknown option " + option;
+      return std::nullopt;
+    }
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (value == nullptr) {
+      error = option + " needs a value";
+      return std::nullopt;
+    }
+    ++i;
+    uint64_t number = 0;
+    if (option == "--data") {
+      options.dataDir = value;
+    } else if (option == "--replay" || option == "--script") {
+      options.scriptPath = value;
+    } else if (option == "--seed") {
+      if (!parseWhole(value, UINT32_MAX, number)) {
+        error = "--seed takes a whole number from 0 to 4294967295";
+        return std::nullopt;
+      }
+      options.seed = static_cast<uint32_t>(number);
+    } else if (option == "--max-frames") {
+      if (!parseWhole(value, UINT64_MAX / 2, number)) {
+        error = "--max-frames takes a whole number";
+        return std::nullopt;
+      }
+      options.maxFrames = number;
+    } else if (option == "--dump-dir") {
+      options.dumpDir = value;
+    } else {  // --dump-every
+      if (!parseWhole(value, UINT64_MAX / 2, number) || number == 0) {
+        error = "--dump-every takes a whole number from 1 up";
+        return std::nullopt;
+      }
+      options.dumpEvery = number;
+    }
+  }
+  if (form == OptionForm::kHarnessOnly && (options.dataDir.empty() || options.scriptPath.empty())) {
+    error = "--data and --script are required";
+    return std::nullopt;
+  }
+  if (options.dumpDir.empty() != (options.dumpEvery == 0)) {
+    error = "--dump-dir and --dump-every go together";
+    return std::nullopt;
+  }
+  return options;
+}
+
+bool writeFrameBmp(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
+  const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+  const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(height);
+  std::vector<uint8_t> out;
+  out.reserve(54 + pixelBytes);
+  out.push_back('B');
+  out.push_back('M');
+  for (uint32_t value : {54 + pixelBytes, 0u, 54u, 40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) {
+    putLe(out, value, 4);
+  }
+  putLe(out, 1, 2);
+  putLe(out, 24, 2);
+  for (uint32_t value : {0u, pixelBytes, 2835u, 2835u, 0u, 0u}) putLe(out, value, 4);
+  for (int32_t y = height - 1; y >= 0; --y) {
+    for (int32_t x = 0; x < width; ++x) {
+      // RGB565 back to 8 bits a channel, the low bits 0 (as the screen-saving command does).
+      const uint16_t p = pixels[static_cast<size_t>(y) * width + x];
+      out.push_back(static_cast<uint8_t>((p & 0x1F) << 3));
+      out.push_back(static_cast<uint8_t>(((p >> 5) & 0x3F) << 2));
+      out.push_back(static_cast<uint8_t>((p >> 11) << 3));
+    }
+    for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < rowBytes; ++pad) out.push_back(0);
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  return std::fclose(file) == 0 && written;
+}
+
+int runWithOptions(const EngineOptions& options, int argc, char** argv, const GameDescription& description,
+                   GameMainRoutine gameMain) {
+  const std::string name = programName(argc, argv);
+  // Every object below lives until the process ends: the end sequence exits from inside start-up.
+  static std::vector<ReplayStep> steps;
+  if (!options.scriptPath.empty() && !loadScript(name, options.scriptPath, steps)) return 2;
+
+  static Presenter* shownOn = nullptr;
+  static GpioSource* buttons = nullptr;
+  if (options.headless) {
+    static HeadlessPresenter nobody;
+    static NoGpioSource none;
+    shownOn = &nobody;
+    buttons = &none;
+  } else {
+    if (!SdlWindowPresenter::startWindowVideo()) {
+      std::fprintf(stderr,
+                   "%s: there is no display to open the window on (%s).\n"
+                   "Start it from a desktop session, or without one under a virtual display:\n"
+                   "  xvfb-run -a %s\n"
+                   "or without any window: %s --headless [--replay SCRIPT]\n",
+                   name.c_str(), SDL_GetError(), argv[0], argv[0]);
+      return 1;
+    }
+    static SdlWindowPresenter window(description.windowCaption != nullptr ? description.windowCaption
+                                     : description.title != nullptr       ? description.title
+                                                                          : "");
+    static SdlGpioSource keyboardAndGamepad;
+    keyboardAndGamepad.setEventHandler([](const SDL_Event& event) { window.handleWindowEvent(event); });
+    shownOn = &window;
+    buttons = &keyboardAndGamepad;
+  }
+  if (!options.scriptPath.empty()) {
+    // A replay reads its buttons from the script and runs in virtual time, however it is shown.
+    static ReplayGpioSource replay(std::move(steps));
+    static VirtualClock clock(kClockStep);
+    buttons = &replay;
+    setClockSource(&clock);
+  }
+  static FrameCountingSource counted(*buttons, options.maxFrames);
+  setGpioSource(&counted);
+  if (options.dumpEvery != 0) {
+    // Relative to where the program was started, not to the program folder start-up enters.
+    std::error_code ignored;
+    static DumpingPresenter dumping(*shownOn, counted, std::filesystem::absolute(options.dumpDir, ignored).string(),
+                                    options.dumpEvery);
+    shownOn = &dumping;
+  }
+  setPresenter(shownOn);
+
+  if (!options.dataDir.empty()) {
+    if (chdir(options.dataDir.c_str()) != 0) {
+      std::fprintf(stderr, "%s: cannot enter the program directory %s: %s\n", name.c_str(), options.dataDir.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+    // The data directory, entered above, stands in for the program's own directory.
+    setProgramDirectoryOverride(".");
+  }
+  // A headless run plays no sound: without a choice of the user's, the mixer opens SDL's silent
+  // driver instead of the machine's sound card.
+  if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (options.seed) setRandomSeedOverride(*options.seed);
+  return runEngineBare(argc, argv, description, gameMain);
+}
+
+int runReplayHarness(int argc, char** argv, const GameDescription& description, GameMainRoutine gameMain) {
+  std::string error;
+  const auto options = parseEngineOptions(argc, argv, OptionForm::kHarnessOnly, error);
+  if (!options) {
+    const std::string name = programName(argc, argv);
+    std::fprintf(stderr,
+                 "%s: %s\n"
+                 "usage: %s --data DIR --script FILE [--seed N] [--max-frames N] [--dump-dir D --dump-every K]\n",
+                 name.c_str(), error.c_str(), name.c_str());
+    return 2;
+  }
+  return runWithOptions(*options, argc, argv, description, gameMain);
+}
