@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/EngineAssert.h"
+
 uint8_t* upperBase = nullptr;
 
 namespace {
@@ -79,8 +81,9 @@ int32_t GetUpperSize(const void* p) {
 }
 
 uint32_t toPhysical(const void* p) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(upperBase)) +
-         kUpperPhysicalBase;
+  const uintptr_t off = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(upperBase);
+  ENGINE_ASSERT(upperBase != nullptr && off < kUpperSize, "toPhysical is given a pointer into upper memory");
+  return static_cast<uint32_t>(off) + kUpperPhysicalBase;
 }
 
 void* fromPhysical(uint32_t physical) {

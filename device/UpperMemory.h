@@ -40,7 +40,8 @@ void UpperFree(void* p);
 // Bytes of the allocation that starts in p's block, 0 inside a later block, -1 outside the region.
 int32_t GetUpperSize(const void* p);
 
-// Physical address of a pointer into the region: p - upperBase + 0x02000000.
+// Physical address of a pointer into the region: p - upperBase + 0x02000000. Only pointers into
+// the region have one; any other pointer is a fault of the caller (an assertion in checked builds).
 uint32_t toPhysical(const void* p);
 // The pointer for a physical address of the region, or null outside it (or before the mapping).
 void* fromPhysical(uint32_t physical);

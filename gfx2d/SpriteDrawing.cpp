@@ -14,6 +14,7 @@
 #include "gfx2d/PixelSpans.h"
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
+#include "runtime/EngineAssert.h"
 #include "runtime/Number.h"
 
 namespace {
@@ -96,11 +97,14 @@ uint16_t* backPixel(int64_t x, int64_t y) {
   return screen.backPixels + static_cast<ptrdiff_t>(y) * screen.screenWidth + static_cast<ptrdiff_t>(x);
 }
 
-// The destination rectangle lies on the screen (the clip rectangle always does; this guards the
-// writes should a caller have bent the Screen).
+// The destination rectangle, clipped to the clip rectangle, lies on the screen: the clip rectangle
+// always does (setViewport keeps it there), so a rectangle off the screen is a fault of ours and a
+// release build draws nothing rather than writing elsewhere. Without a display nothing is drawn.
 bool onScreen(int64_t x, int64_t y, int64_t w, int64_t h) {
-  return screen.backPixels != nullptr && x >= 0 && y >= 0 && x + w <= screen.screenWidth &&
-         y + h <= screen.screenHeight;
+  if (screen.backPixels == nullptr) return false;
+  const bool inside = x >= 0 && y >= 0 && x + w <= screen.screenWidth && y + h <= screen.screenHeight;
+  ENGINE_ASSERT(inside, "the clip rectangle lies on the screen");
+  return inside;
 }
 
 // Reduces an angle in degrees to -180 ... 180 the way the rotation has always done it (whole turns

@@ -11,6 +11,7 @@
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
 #include "gfx2d/host/Presenter.h"
+#include "runtime/EngineAssert.h"
 
 namespace {
 
@@ -31,10 +32,22 @@ const uint16_t* sourceRectangle(uint32_t source, int32_t sx, int32_t sy, int32_t
   return static_cast<const uint16_t*>(fromPhysical(static_cast<uint32_t>(first)));
 }
 
-// The rectangle lies inside the screen: callers clip, but a bad rectangle must not write elsewhere.
+// The rectangle lies inside the screen. Callers clip, so a rectangle outside it is a fault of ours;
+// a release build still writes nothing rather than writing elsewhere. Without a display (before
+// start-up) nothing is drawn.
 bool insideScreen(int32_t x, int32_t y, int32_t w, int32_t h) {
-  return screen.backPixels != nullptr && x >= 0 && y >= 0 && w > 0 && h > 0 && x <= screen.screenWidth - w &&
-         y <= screen.screenHeight - h;
+  if (screen.backPixels == nullptr) return false;
+  const bool inside = x >= 0 && y >= 0 && w > 0 && h > 0 && x <= screen.screenWidth - w && y <= screen.screenHeight - h;
+  ENGINE_ASSERT(inside, "the display device is given rectangles clipped to the screen");
+  return inside;
+}
+
+// The source rectangle of a blit. Sources are sprites and pictures in upper memory, so one that
+// reaches outside it is a fault of ours; a release build copies nothing.
+const uint16_t* blitSource(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t w, int32_t h) {
+  const uint16_t* s = sourceRectangle(source, sx, sy, strideBytes, w, h);
+  ENGINE_ASSERT(s != nullptr, "a blit reads its source rectangle from upper memory");
+  return s;
 }
 
 }  // namespace
@@ -78,7 +91,7 @@ void clearBackBuffer() {
 void blitCopy(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t dx, int32_t dy, int32_t w,
               int32_t h) {
   if (!insideScreen(dx, dy, w, h)) return;
-  const uint16_t* s = sourceRectangle(source, sx, sy, strideBytes, w, h);
+  const uint16_t* s = blitSource(source, sx, sy, strideBytes, w, h);
   if (s == nullptr) return;
   syncBackBufferFor2D();
   uint16_t* d = backRow(dx, dy);
@@ -88,7 +101,7 @@ void blitCopy(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int3
 void blitKeyedCopy(uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t dx, int32_t dy, int32_t w,
                    int32_t h, uint16_t key) {
   if (!insideScreen(dx, dy, w, h)) return;
-  const uint16_t* s = sourceRectangle(source, sx, sy, strideBytes, w, h);
+  const uint16_t* s = blitSource(source, sx, sy, strideBytes, w, h);
   if (s == nullptr) return;
   syncBackBufferFor2D();
   uint16_t* d = backRow(dx, dy);

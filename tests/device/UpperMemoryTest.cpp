@@ -133,3 +133,16 @@ TEST_F(UpperMemoryTest, CallocClearsAndFrameBuffersResolve) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpperMemoryDeathTest, PhysicalAddressOfAPointerOutsideTheRegionIsAFault) {
+#ifndef ENGINE_ASSERTIONS
+  GTEST_SKIP() << "assertions are off in this build";
+#endif
+  initUpperMemory();
+  static int onHeap = 0;
+  EXPECT_DEATH(toPhysical(&onHeap), "assertion failed: .*toPhysical is given a pointer into upper memory");
+}
+
+}  // namespace
