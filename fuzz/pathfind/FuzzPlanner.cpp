@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "ReferencePlanner.h"
 #include "pathfind/AStarPlanner.h"
 #include "pathfind/PathfindCommands.h"
 #include "runtime/ByteReader.h"
+#include "tests/pathfind/ReferencePlanner.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "pathfind/FixedDeque.h"
+#include "tests/pathfind/FixedDeque.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // NodeHashTable: chained closed set keyed on (x, y).
-#include "pathfind/NodeHashTable.h"
+#include "tests/pathfind/NodeHashTable.h"
 
 #include <algorithm>
 #include <new>

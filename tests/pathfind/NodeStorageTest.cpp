@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pathfind/NodeFactory.h"
-#include "pathfind/NodeHashTable.h"
+#include "tests/pathfind/NodeHashTable.h"
 
 namespace {
 

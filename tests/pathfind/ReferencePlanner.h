@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pathfind/FixedDeque.h"
 #include "pathfind/Node.h"
 #include "pathfind/NodeFactory.h"
-#include "pathfind/NodeHashTable.h"
 #include "pathfind/Planner.h"
+#include "tests/pathfind/FixedDeque.h"
+#include "tests/pathfind/NodeHashTable.h"
 
 class ReferencePlanner {
  public:
