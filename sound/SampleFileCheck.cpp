@@ -103,7 +103,6 @@ uint64_t nextChunk(const ByteView& view, uint64_t dataAt, uint32_t length, bool 
 // ---------------------------------------------------------------------------------------------
 // WAVE
 
-constexpr uint32_t kPcmEncoding = 1;
 constexpr uint32_t kMsAdpcmEncoding = 2;
 constexpr uint32_t kImaAdpcmEncoding = 0x11;
 // SDL's MS ADPCM decoder has seven predictors; each block starts with the index of one per channel.
