@@ -29,6 +29,7 @@
 #include "device/host/SdlGpioSource.h"
 #include "engine/EngineMain.h"
 #include "engine/Startup.h"
+#include "files/DirectoryUtilities.h"
 #include "game/Pairly.h"
 #include "gfx2d/web/CanvasPresenter.h"
 #include "runtime/Clock.h"
@@ -39,7 +40,6 @@ constexpr char kProgramDirectory[] = "/pairly";
 constexpr char kSaveDirectory[] = "/save";
 constexpr char kRecordFile[] = "/pairly/rekord.txt";
 constexpr char kSavedRecord[] = "/save/rekord.txt";
-constexpr char kSavedRecordTemp[] = "/save/rekord.txt.tmp";
 // The replay harness's clock step, so virtual time runs as in pairly-replay.
 constexpr int64_t kVirtualClockStep = 100;
 
@@ -129,20 +129,6 @@ EM_JS(void, noteFrame, (double frame, const uint8_t* rgba, int bytes, int dumpEv
 });
 // clang-format on
 
-bool copyFile(const char* from, const char* to) {
-  FILE* in = std::fopen(from, "rb");
-  if (in == nullptr) return false;
-  FILE* out = std::fopen(to, "wb");
-  bool ok = out != nullptr;
-  char buffer[4096];
-  size_t count = 0;
-  while (ok && (count = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, count, out) == count;
-  ok = ok && !std::ferror(in);
-  std::fclose(in);
-  if (out != nullptr && std::fclose(out) != 0) ok = false;
-  return ok;
-}
-
 // Watches the record file and stores each new version of it whole.
 class RecordKeeper {
  public:
@@ -156,11 +142,8 @@ class RecordKeeper {
     if (stat(kRecordFile, &status) != 0) return;
     if (known && status.st_mtime == mtime && status.st_size == size && status.st_ino == inode) return;
     remember();
-    if (copyFile(kRecordFile, kSavedRecordTemp) && std::rename(kSavedRecordTemp, kSavedRecord) == 0) {
-      storeSavedFiles();
-    } else {
-      std::remove(kSavedRecordTemp);
-    }
+    // The files layer's copy replaces the saved record whole or leaves it as it was.
+    if (copyFile(kRecordFile, kSavedRecord)) storeSavedFiles();
   }
 
  private:
