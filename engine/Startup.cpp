@@ -16,17 +16,18 @@
 #include "engine/FrameCommands.h"
 #include "engine/ProgramFile.h"
 #include "engine/Services.h"
+#include "engine/SoundServices.h"
 #include "files/FileResolver.h"
 #include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RendererCommands.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
+#include "gfx3d/RendererAccess.h"
 #include "net/NetService.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/RuntimeGlobals.h"
-#include "sound/SoundServices.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void runEndSequence(bool fromExitHandler) {
   // may be gone already, so the context is only forgotten, before the renderer's texture release
   // could reach GL.
   if (fromExitHandler) abandonGlContext();
+  attachRenderer(nullptr);
   delete renderer;
   renderer = nullptr;
   destroyGlContext();
@@ -173,6 +175,7 @@ void startRuntime(void* windowHandle, int reserved, const char* commandLineText,
   if (!renderer->initDisplay(windowHandle, startupConfig.requestedWidth, startupConfig.requestedHeight, 0,
                              startupConfig.frameRate, startupConfig.rendererOptionWord))
     endStartupEarly("the display could not be started");
+  attachRenderer(renderer);
   windowTitle = title;
   inputDevice = new InputDevice(gpioSource());
   createAudioDevice();

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/Services.h"
 #include "files/AsciiCase.h"
 #include "files/PackFile.h"
 

@@ -1,7 +1,6 @@
 // The adapter to the 2D renderer (OpenGLRainbows, the Screen and the fonts).
 #include "gfx3d/RendererAccess.h"
 
-#include "engine/Services.h"
 #include "gfx2d/BitmapFont.h"
 #include "gfx2d/ImageLoader.h"
 #include "gfx2d/OpenGLRainbows.h"
@@ -10,12 +9,17 @@
 
 namespace {
 
+// The renderer handed over by start-up; null before it and after the end sequence.
+OpenGLRainbows* renderer = nullptr;
+
 // The 3D layer's current texture pair (A, B); -1 for none.
 int32_t pairA = -1, pairB = -1;
 
 bool inSlotTable(int32_t n) { return renderer != nullptr && n >= 0 && n < kSpriteSlotCount; }
 
 }  // namespace
+
+void attachRenderer(OpenGLRainbows* target) { renderer = target; }
 
 bool rendererAvailable() { return renderer != nullptr; }
 

@@ -16,7 +16,13 @@ struct SpritePixels {
   int32_t width = 0, height = 0;
 };
 
-// True when a renderer exists to read from.
+class OpenGLRainbows;
+
+// The renderer every call below reads from and writes to: start-up hands it over after creating
+// it, the end sequence hands over null before deleting it. Without one the calls answer their
+// empty results.
+void attachRenderer(OpenGLRainbows* renderer);
+// True when a renderer is attached.
 bool rendererAvailable();
 // The renderer's blend factor for the rasterizer's current colour.
 float rendererAlphaFactor();

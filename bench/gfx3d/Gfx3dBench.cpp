@@ -18,6 +18,7 @@
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/ObjectCommands.h"
 #include "gfx3d/Rainbows3D.h"
+#include "gfx3d/RendererAccess.h"
 #include "gfx3d/SceneCommands.h"
 
 namespace {
@@ -33,6 +34,7 @@ void setUpOnce() {
   ready = true;
   renderer = new OpenGLRainbows();
   renderer->initDisplay(nullptr, 320, 240, 0, 60, 0);
+  attachRenderer(renderer);
   rainbows3D = new Rainbows3D();
   cmdSetBlendMode(0);
   // A bumpy sheet facing the camera, in strips of rows, with changing colours.

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "engine/Services.h"
+#include "engine/SoundServices.h"
 #include "examples/common/RawTerminal.h"
 #include "sound/AudioDevice.h"
 #include "sound/SoundCommands.h"
-#include "sound/SoundServices.h"
 #include "tools/soundgen/DemoSounds.h"
 
 namespace {

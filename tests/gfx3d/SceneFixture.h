@@ -14,6 +14,7 @@
 #include "gfx2d/SpriteCommands.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
+#include "gfx3d/RendererAccess.h"
 
 class SceneFixture : public GraphicsFixture {
  protected:
@@ -21,11 +22,13 @@ class SceneFixture : public GraphicsFixture {
     GraphicsFixture::SetUp();
     if (HasFatalFailure()) return;
     rainbows3D = new Rainbows3D();
+    attachRenderer(renderer);
     buildDefaultFont(renderer->fonts[0]);
     currentFont = 0;
     cmdSetBlendMode(0);
   }
   void TearDown() override {
+    attachRenderer(nullptr);
     delete rainbows3D;
     rainbows3D = nullptr;
     destroyGlContext();

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "engine/Services.h"
+#include "engine/SoundServices.h"
 #include "sound/AudioDevice.h"
-#include "sound/SoundServices.h"
 #include "sound/SoundSlots.h"
 #include "tools/soundgen/WaveWriter.h"
 

@@ -1,5 +1,5 @@
 // The sound services' part of start-up and the end sequence.
-#include "sound/SoundServices.h"
+#include "engine/SoundServices.h"
 
 #include "engine/Services.h"
 #include "sound/AudioDevice.h"
