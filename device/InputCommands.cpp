@@ -13,8 +13,7 @@
 namespace {
 
 JoystickState joystick() {
-  if (inputDevice == nullptr) return JoystickState{};
-  return inputDevice->decodeButtons();
+  return withInput([](const InputDevice& input) { return input.decodeButtons(); });
 }
 
 Number axisValue(int32_t axis) { return std::clamp(axis / 32767.0, -1.0, 1.0); }
@@ -35,27 +34,26 @@ KeyScan& keyScan() {
 }
 
 Number cmdKeyDown(Number code) {
-  if (inputDevice == nullptr) return kFalse;
-  return inputDevice->keyDown(toInt32(code) & 0xFF) ? kTrue : kFalse;
+  return withInput(kFalse, [&](InputDevice& input) { return input.keyDown(toInt32(code) & 0xFF) ? kTrue : kFalse; });
 }
 
 void cmdScanKeys() {
-  if (inputDevice == nullptr) return;
-  keyScan().scan(*inputDevice);
+  withInput([](InputDevice& input) { keyScan().scan(input); });
 }
 
 Number cmdKeyEvent(Number code) { return keyScan().event(code); }
 
 RuntimeString cmdInkey() {
-  if (inputDevice == nullptr) return RuntimeString();
-  const int c = inputDevice->readCharacter();
-  if (c == 0) return RuntimeString();
-  const char text[2] = {static_cast<char>(c), '\0'};
-  return RuntimeString(text);
+  return withInput([](InputDevice& input) {
+    const int c = input.readCharacter();
+    if (c == 0) return RuntimeString();
+    const char text[2] = {static_cast<char>(c), '\0'};
+    return RuntimeString(text);
+  });
 }
 
 void cmdShowPointer(Number flag) {
-  if (inputDevice != nullptr) inputDevice->pointerVisible = flag != 0 ? 1 : 0;
+  withInput([&](InputDevice& input) { input.pointerVisible = flag != 0 ? 1 : 0; });
 }
 
 Number cmdGetPointerAxis(Number) { return 0; }
@@ -91,7 +89,9 @@ void cmdJoystickMouse(Number& x, Number& y, Number& button0, Number& button1) {
   button1 = j.buttons[1];
 }
 
-Number cmdJoystickCount() { return inputDevice == nullptr ? 0 : inputDevice->joystickCount; }
+Number cmdJoystickCount() {
+  return withInput([](const InputDevice& input) -> Number { return input.joystickCount; });
+}
 
 RuntimeString cmdJoystickName(Number index) {
   const int32_t n = toInt32(index);
@@ -104,25 +104,28 @@ void cmdJoystickRumble(Number, Number, Number) {}
 void cmdSetExitCombo(Number enabled) { exitComboEnabled = enabled != 0; }
 
 void cmdWaitInput() {
-  if (inputDevice == nullptr) return;
-  int32_t width = 0, height = 0;
-  screenSize(width, height);
-  inputDevice->waitInput(exitComboEnabled, width, height);
+  withInput([](InputDevice& input) {
+    int32_t width = 0, height = 0;
+    screenSize(width, height);
+    input.waitInput(exitComboEnabled, width, height);
+  });
 }
 
 void cmdGetPointer(Number& x, Number& y, Number& button1, Number& button2) {
   x = y = button1 = button2 = 0;
-  if (inputDevice == nullptr) return;
-  int32_t width = 0, height = 0;
-  screenSize(width, height);
-  inputDevice->clampPointer(width, height);
-  x = inputDevice->pointerX;
-  y = inputDevice->pointerY;
+  withInput([&](InputDevice& input) {
+    int32_t width = 0, height = 0;
+    screenSize(width, height);
+    input.clampPointer(width, height);
+    x = input.pointerX;
+    y = input.pointerY;
+  });
 }
 
 void cmdWaitPointerClick() {
   // No pointer device has buttons here: the wait ends only through the exit combination (or
   // never, when it is disabled), as on the console.
-  if (inputDevice == nullptr) return;
-  for (;;) cmdWaitInput();
+  withInput([](InputDevice&) {
+    for (;;) cmdWaitInput();
+  });
 }

@@ -13,19 +13,17 @@ constexpr int kScreenBackupSlot = 3;
 // Polls without a character before the cursor blinks on or off.
 constexpr int kIdlePollsPerBlink = 21;
 
-}  // namespace
-
-void cmdInputLine(RuntimeString& text, Number x, Number y) {
-  if (inputDevice == nullptr || renderer == nullptr) return;
-  renderer->grabScreenSlot(kScreenBackupSlot);
-  renderer->drawScreenSlot(kScreenBackupSlot);
+// The line itself, once both the keyboard and the screen are there.
+void editLine(InputDevice& input, OpenGLRainbows& rainbows, RuntimeString& text, Number x, Number y) {
+  rainbows.grabScreenSlot(kScreenBackupSlot);
+  rainbows.drawScreenSlot(kScreenBackupSlot);
   cmdPrintText(text, x, y);
   cmdPresentFrame();
 
   int idlePolls = 0;
   bool cursorShown = false;
   for (;;) {
-    const int c = inputDevice->readCharacter();
+    const int c = input.readCharacter();
     if (c == 10) break;
     if (c == 8) {
       if (!text.empty()) text.truncateAt(text.size() - 1);
@@ -36,10 +34,18 @@ void cmdInputLine(RuntimeString& text, Number x, Number y) {
       cursorShown = !cursorShown;
       idlePolls = 0;
     }
-    renderer->drawScreenSlot(kScreenBackupSlot);
+    rainbows.drawScreenSlot(kScreenBackupSlot);
     cmdPrintText(cursorShown ? text + "_" : text, x, y);
     cmdPresentFrame();
   }
+}
+
+}  // namespace
+
+void cmdInputLine(RuntimeString& text, Number x, Number y) {
+  withInput([&](InputDevice& input) {
+    withRenderer([&](OpenGLRainbows& rainbows) { editLine(input, rainbows, text, x, y); });
+  });
 }
 
 void cmdInputNumber(Number& value, Number x, Number y) {

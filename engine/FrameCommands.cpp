@@ -30,21 +30,23 @@ void cmdPresentFrame() {
   frameTiming.previousFrameTime = frameTiming.currentFrameTime;
   frameTiming.currentFrameTime = clockMillis();
 
-  if (inputDevice != nullptr) {
-    inputDevice->pollForFrame();
-    if (exitComboEnabled && inputDevice->exitComboHeld()) raiseRuntimeError(kNormalEnd);
-  }
+  withInput([](InputDevice& input) {
+    input.pollForFrame();
+    if (exitComboEnabled && input.exitComboHeld()) raiseRuntimeError(kNormalEnd);
+  });
 
   // 3D: clear the scene's per-frame flag.
   resetRasterizerFrameFlag();
-  if (renderer != nullptr && renderer->presentFrame() == 0) raiseRuntimeError(kNormalEnd);
+  withRenderer([](OpenGLRainbows& rainbows) {
+    if (rainbows.presentFrame() == 0) raiseRuntimeError(kNormalEnd);
+  });
 
   // Per-frame drawing state for the next frame, in this order:
   cmdSetBlendMode(0);
-  if (renderer != nullptr) {
-    renderer->drawScreenSlot(kBackgroundSlot);
-    renderer->setViewport(0, 0, 0, 0);
-  }
+  withRenderer([](OpenGLRainbows& rainbows) {
+    rainbows.drawScreenSlot(kBackgroundSlot);
+    rainbows.setViewport(0, 0, 0, 0);
+  });
 }
 
 Number cmdMillis() { return clockMillis() - frameTiming.clockOrigin; }

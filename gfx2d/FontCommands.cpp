@@ -17,22 +17,28 @@ int32_t clampFont(Number n) { return std::clamp(toInt32(n), 0, kFontSlotCount - 
 void cmdLoadFont(Number font, const RuntimeString& name) {
   const int32_t n = clampFont(font);
   currentFont = n;
-  if (renderer == nullptr) return;
-  BitmapFont& slot = renderer->font(n);
-  const ResolvedFile file = openDataFile(name.cStr());
-  if (file && loadFont(slot, file.file(), file.path().c_str())) return;
-  buildDefaultFont(slot);
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    BitmapFont& slot = rainbows.font(n);
+    const ResolvedFile file = openDataFile(name.cStr());
+    if (file && loadFont(slot, file.file(), file.path().c_str())) return;
+    buildDefaultFont(slot);
+  });
 }
 
 void cmdSetFont(Number font) { currentFont = clampFont(font); }
 
 void cmdPrintText(const RuntimeString& text, Number x, Number y) {
-  if (renderer != nullptr) printText(renderer->font(currentFont), text.cStr(), toFloatInt(x), toFloatInt(y));
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    printText(rainbows.font(currentFont), text.cStr(), toFloatInt(x), toFloatInt(y));
+  });
 }
 
 void cmdPrintNumber(Number value, Number x, Number y) { cmdPrintText(formatNumber(value), x, y); }
 
 void cmdGetFontSize(Number& width, Number& height) {
-  width = renderer != nullptr ? renderer->font(currentFont).glyphWidth : 0;
-  height = renderer != nullptr ? renderer->font(currentFont).glyphHeight : 0;
+  width = height = 0;
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    width = rainbows.font(currentFont).glyphWidth;
+    height = rainbows.font(currentFont).glyphHeight;
+  });
 }

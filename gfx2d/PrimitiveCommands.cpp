@@ -39,7 +39,8 @@ Number cmdSaveScreen(const RuntimeString& name) {
 }
 
 Number cmdSaveSprite(Number slot, const RuntimeString& name) {
-  const Sprite* s = renderer != nullptr ? renderer->sprite(toSlot(slot)) : nullptr;
-  if (s == nullptr) return kFalse;
-  return toTruth(writeBmp(*s, name.cStr()));
+  return withRenderer(kFalse, [&](OpenGLRainbows& rainbows) {
+    const Sprite* s = rainbows.sprite(toSlot(slot));
+    return s != nullptr ? toTruth(writeBmp(*s, name.cStr())) : kFalse;
+  });
 }

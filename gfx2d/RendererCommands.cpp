@@ -11,66 +11,75 @@
 #include "gfx2d/SpriteCommands.h"
 
 void cmdSetViewport(Number x, Number y, Number width, Number height) {
-  if (renderer == nullptr) return;
-  resetRasterizerFrameFlag();
-  renderer->setViewport(toInt32(x), toInt32(y), toInt32(width), toInt32(height));
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    resetRasterizerFrameFlag();
+    rainbows.setViewport(toInt32(x), toInt32(y), toInt32(width), toInt32(height));
+  });
 }
 
 void cmdGetScreenSize(Number& width, Number& height) {
-  width = renderer != nullptr ? renderer->screenWidth : 0;
-  height = renderer != nullptr ? renderer->screenHeight : 0;
+  width = height = 0;
+  withRenderer([&](const OpenGLRainbows& rainbows) {
+    width = rainbows.screenWidth;
+    height = rainbows.screenHeight;
+  });
 }
 
 void cmdLimitFrameRate(Number fps) {
-  if (renderer != nullptr) renderer->limitFrameRate(toInt32(fps));
+  withRenderer([&](OpenGLRainbows& rainbows) { rainbows.limitFrameRate(toInt32(fps)); });
 }
 
-Number cmdGetDisplayFlag() { return toTruth(renderer != nullptr && renderer->displayFlag != 0); }
+Number cmdGetDisplayFlag() {
+  return withRenderer(kFalse, [](const OpenGLRainbows& rainbows) { return toTruth(rainbows.displayFlag != 0); });
+}
 
 void cmdLoadBackground(const RuntimeString& name) {
-  if (renderer == nullptr) return;
-  const ResolvedFile file = openDataFile(name.cStr());
-  if (!file || !renderer->loadScreenSlot(kBackgroundSlot, file) || renderer->screenSlots[kBackgroundSlot].height == 0) {
-    renderer->releaseScreenSlot(kBackgroundSlot);
-    clearBackBuffer();
-    return;
-  }
-  renderer->drawScreenSlot(kBackgroundSlot);
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    const ResolvedFile file = openDataFile(name.cStr());
+    if (!file || !rainbows.loadScreenSlot(kBackgroundSlot, file) || rainbows.screenSlots[kBackgroundSlot].height == 0) {
+      rainbows.releaseScreenSlot(kBackgroundSlot);
+      clearBackBuffer();
+      return;
+    }
+    rainbows.drawScreenSlot(kBackgroundSlot);
+  });
 }
 
 void cmdClearBackground() {
-  if (renderer == nullptr) return;
-  renderer->releaseScreenSlot(kBackgroundSlot);
-  clearBackBuffer();
+  withRenderer([](OpenGLRainbows& rainbows) {
+    rainbows.releaseScreenSlot(kBackgroundSlot);
+    clearBackBuffer();
+  });
 }
 
 void cmdGrabBackground() {
-  if (renderer != nullptr) renderer->grabScreenSlot(kBackgroundSlot);
+  withRenderer([](OpenGLRainbows& rainbows) { rainbows.grabScreenSlot(kBackgroundSlot); });
 }
 
 void cmdFadeToImage(const RuntimeString& name) {
-  if (renderer == nullptr) return;
-  const ResolvedFile file = openDataFile(name.cStr());
-  if (!file) return;
-  renderer->loadScreenSlot(kFadeSlot, file);
-  renderer->releaseScreenSlot(kBackgroundSlot);
-  clearBackBuffer();
-  constexpr Number kFadeMillis = 1500;
-  const Number end = OpenGLRainbows::now() + kFadeMillis;
-  float m = 0.9f;
-  do {
-    // Each present restores a black BackBuffer, so the additive weight alone sets the brightness.
-    cmdSetBlendMode(1.0f - m);
-    renderer->drawScreenSlot(kFadeSlot);
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    const ResolvedFile file = openDataFile(name.cStr());
+    if (!file) return;
+    rainbows.loadScreenSlot(kFadeSlot, file);
+    rainbows.releaseScreenSlot(kBackgroundSlot);
+    clearBackBuffer();
+    constexpr Number kFadeMillis = 1500;
+    const Number end = OpenGLRainbows::now() + kFadeMillis;
+    float m = 0.9f;
+    do {
+      // Each present restores a black BackBuffer, so the additive weight alone sets the brightness.
+      cmdSetBlendMode(1.0f - m);
+      rainbows.drawScreenSlot(kFadeSlot);
+      cmdPresentFrame();
+      m = static_cast<float>((end - OpenGLRainbows::now()) / kFadeMillis);
+    } while (m > 0.0f && m < 1.0f);
+    cmdSetBlendMode(0);
+    rainbows.drawScreenSlot(kFadeSlot);
     cmdPresentFrame();
-    m = static_cast<float>((end - OpenGLRainbows::now()) / kFadeMillis);
-  } while (m > 0.0f && m < 1.0f);
-  cmdSetBlendMode(0);
-  renderer->drawScreenSlot(kFadeSlot);
-  cmdPresentFrame();
-  renderer->releaseScreenSlot(kFadeSlot);
-  renderer->loadScreenSlot(kBackgroundSlot, file);  // the same file, read again from its start
-  // The last present restored the BackBuffer while no background was loaded, so it is black: put
-  // the picture in now, or the caller's next frame would show it missing.
-  renderer->drawScreenSlot(kBackgroundSlot);
+    rainbows.releaseScreenSlot(kFadeSlot);
+    rainbows.loadScreenSlot(kBackgroundSlot, file);  // the same file, read again from its start
+    // The last present restored the BackBuffer while no background was loaded, so it is black: put
+    // the picture in now, or the caller's next frame would show it missing.
+    rainbows.drawScreenSlot(kBackgroundSlot);
+  });
 }

@@ -15,34 +15,38 @@
 
 namespace {
 
-Sprite* slotSprite(Number slot) { return renderer != nullptr ? renderer->sprite(toSlot(slot)) : nullptr; }
+Sprite* slotSprite(Number slot) {
+  return withRenderer([&](OpenGLRainbows& rainbows) { return rainbows.sprite(toSlot(slot)); });
+}
 
 }  // namespace
 
 Number cmdLoadSprite(Number slot, const RuntimeString& name) {
-  if (renderer == nullptr) return kFalse;
-  const int64_t n = toSlot(slot);
-  if (renderer->sprite(n) == nullptr) return kFalse;
-  const ResolvedFile file = openDataFile(name.cStr());
-  // Loading releases the slot first; a name that resolves to nothing empties it all the same.
-  if (!file) {
-    renderer->releaseSlot(n);
-    return kFalse;
-  }
-  return toTruth(renderer->loadSlot(n, file, kSpriteKeyNumber));
+  return withRenderer(kFalse, [&](OpenGLRainbows& rainbows) {
+    const int64_t n = toSlot(slot);
+    if (rainbows.sprite(n) == nullptr) return kFalse;
+    const ResolvedFile file = openDataFile(name.cStr());
+    // Loading releases the slot first; a name that resolves to nothing empties it all the same.
+    if (!file) {
+      rainbows.releaseSlot(n);
+      return kFalse;
+    }
+    return toTruth(rainbows.loadSlot(n, file, kSpriteKeyNumber));
+  });
 }
 
 void cmdGrabSprite(Number slot, Number x, Number y, Number width, Number height) {
-  if (renderer == nullptr) return;
-  const int64_t n = toSlot(slot);
-  if (renderer->sprite(n) == nullptr) return;
-  const int32_t ix = toInt32(x), iy = toInt32(y), iw = toInt32(width), ih = toInt32(height);
-  renderer->releaseSlot(n);
-  // x + width in 32 bits as the callers' arithmetic has it, without overflowing.
-  grabRect(*renderer->sprite(n), ix, iy,
-           static_cast<int32_t>(std::clamp<int64_t>(int64_t{ix} + iw, INT32_MIN, INT32_MAX)),
-           static_cast<int32_t>(std::clamp<int64_t>(int64_t{iy} + ih, INT32_MIN, INT32_MAX)));
-  renderer->setSlotSizes(n, iw, ih);
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    const int64_t n = toSlot(slot);
+    if (rainbows.sprite(n) == nullptr) return;
+    const int32_t ix = toInt32(x), iy = toInt32(y), iw = toInt32(width), ih = toInt32(height);
+    rainbows.releaseSlot(n);
+    // x + width in 32 bits as the callers' arithmetic has it, without overflowing.
+    grabRect(*rainbows.sprite(n), ix, iy,
+             static_cast<int32_t>(std::clamp<int64_t>(int64_t{ix} + iw, INT32_MIN, INT32_MAX)),
+             static_cast<int32_t>(std::clamp<int64_t>(int64_t{iy} + ih, INT32_MIN, INT32_MAX)));
+    rainbows.setSlotSizes(n, iw, ih);
+  });
 }
 
 void cmdGetSpriteSize(Number slot, Number& width, Number& height) {
@@ -63,13 +67,15 @@ void cmdDrawSpriteStretched(Number slot, Number x, Number y, Number width, Numbe
 }
 
 void cmdDrawSpriteZoomed(Number slot, Number x, Number y, Number zoomX, Number zoomY) {
-  const Sprite* s = slotSprite(slot);
-  if (s == nullptr) return;
-  const int64_t n = toSlot(slot);
-  const double w = renderer->slotSizes[2][n], h = renderer->slotSizes[3][n];
-  const double zw = std::fabs(w * zoomX), zh = std::fabs(h * zoomY);
-  const float x0 = toFloat(x - (zw - w) / 2), y0 = toFloat(y - (zh - h) / 2);
-  stretchSprite(*s, toInt32(x0), toInt32(y0), toInt32(x0 + toFloat(zw)), toInt32(y0 + toFloat(zh)));
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    const int64_t n = toSlot(slot);
+    const Sprite* s = rainbows.sprite(n);
+    if (s == nullptr) return;
+    const double w = rainbows.slotSizes[2][n], h = rainbows.slotSizes[3][n];
+    const double zw = std::fabs(w * zoomX), zh = std::fabs(h * zoomY);
+    const float x0 = toFloat(x - (zw - w) / 2), y0 = toFloat(y - (zh - h) / 2);
+    stretchSprite(*s, toInt32(x0), toInt32(y0), toInt32(x0 + toFloat(zw)), toInt32(y0 + toFloat(zh)));
+  });
 }
 
 void cmdDrawSpriteRotated(Number slot, Number x, Number y, Number angle) {
@@ -104,6 +110,6 @@ void cmdSetBlendMode(Number value) {
     setBlendValue(v);
     factor = std::fmin(a, 1.0f);
   }
-  if (renderer != nullptr) renderer->alphaFactor = factor;
+  withRenderer([&](OpenGLRainbows& rainbows) { rainbows.alphaFactor = factor; });
   if (rasterizerLink.setCurrentColour != nullptr) rasterizerLink.setCurrentColour(factor, factor, factor, factor);
 }

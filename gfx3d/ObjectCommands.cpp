@@ -20,19 +20,22 @@ float asFloat(Number value) { return static_cast<float>(value); }
 // left empty and nothing is being built afterwards.
 template <class Step>
 void buildingStep(Step step) {
-  if (rainbows3D == nullptr) return;
-  const int32_t building = rainbows3D->buildingSlot;
-  try {
-    step(*rainbows3D);
-  } catch (const std::bad_alloc&) {
-    std::printf("# malloc error\n");
-    if (ObjectSlot* target = rainbows3D->slot(building)) rainbows3D->emptySlot(*target);
-    if (ObjectSlot* target = rainbows3D->slot(rainbows3D->buildingSlot)) rainbows3D->emptySlot(*target);
-    rainbows3D->buildingSlot = -1;
-  }
+  withScene([&](Rainbows3D& scene) {
+    const int32_t building = scene.buildingSlot;
+    try {
+      step(scene);
+    } catch (const std::bad_alloc&) {
+      std::printf("# malloc error\n");
+      if (ObjectSlot* target = scene.slot(building)) scene.emptySlot(*target);
+      if (ObjectSlot* target = scene.slot(scene.buildingSlot)) scene.emptySlot(*target);
+      scene.buildingSlot = -1;
+    }
+  });
 }
 
-ObjectSlot* slotFor(Number slot) { return rainbows3D != nullptr ? rainbows3D->slot(toInt32(slot)) : nullptr; }
+ObjectSlot* slotFor(Number slot) {
+  return withScene([&](Rainbows3D& scene) { return scene.slot(toInt32(slot)); });
+}
 
 }  // namespace
 
@@ -41,8 +44,7 @@ uint32_t colourArgument(Number colour) {
 }
 
 Number cmdLoadObject(const RuntimeString& name, Number slot) {
-  if (rainbows3D == nullptr) return kFalse;
-  return toTruth(rainbows3D->loadObject(name.cStr(), toInt32(slot)));
+  return withScene(kFalse, [&](Rainbows3D& scene) { return toTruth(scene.loadObject(name.cStr(), toInt32(slot))); });
 }
 
 Number cmdSaveObject(const RuntimeString& name, Number slot) {
@@ -113,26 +115,29 @@ Number cmdEndObject() {
 }
 
 Number cmdCollideSphere(Number slot, Number frame, Number x, Number y, Number z, Number radius) {
-  if (rainbows3D == nullptr) return kFalse;
-  const Vec3 centre{asFloat(x), asFloat(y), asFloat(z)};
-  const bool hit = collideSphere(*rainbows3D, toInt32(slot), toInt32(frame), centre, asFloat(radius));
-  if (debugDrawingOn(*rainbows3D)) drawDebugSphere(centre, asFloat(radius), hit);
-  return toTruth(hit);
+  return withScene(kFalse, [&](Rainbows3D& scene) {
+    const Vec3 centre{asFloat(x), asFloat(y), asFloat(z)};
+    const bool hit = collideSphere(scene, toInt32(slot), toInt32(frame), centre, asFloat(radius));
+    if (debugDrawingOn(scene)) drawDebugSphere(centre, asFloat(radius), hit);
+    return toTruth(hit);
+  });
 }
 
 Number cmdCollideBox(Number slot, Number frame, Number x, Number y, Number z, Number width, Number height) {
-  if (rainbows3D == nullptr) return kFalse;
-  const Vec3 centre{asFloat(x), asFloat(y), asFloat(z)};
-  const bool hit = collideBox(*rainbows3D, toInt32(slot), toInt32(frame), centre, asFloat(width), asFloat(height));
-  if (debugDrawingOn(*rainbows3D)) drawDebugBox(centre, asFloat(width), asFloat(height), hit);
-  return toTruth(hit);
+  return withScene(kFalse, [&](Rainbows3D& scene) {
+    const Vec3 centre{asFloat(x), asFloat(y), asFloat(z)};
+    const bool hit = collideBox(scene, toInt32(slot), toInt32(frame), centre, asFloat(width), asFloat(height));
+    if (debugDrawingOn(scene)) drawDebugBox(centre, asFloat(width), asFloat(height), hit);
+    return toTruth(hit);
+  });
 }
 
 Number cmdCollideRay(Number slot, Number frame, Number ox, Number oy, Number oz, Number dx, Number dy, Number dz) {
-  if (rainbows3D == nullptr) return 0;
-  const Vec3 origin{asFloat(ox), asFloat(oy), asFloat(oz)};
-  const Vec3 direction{asFloat(dx), asFloat(dy), asFloat(dz)};
-  const float t = collideRay(*rainbows3D, toInt32(slot), toInt32(frame), origin, direction);
-  if (debugDrawingOn(*rainbows3D)) drawDebugRay(*rainbows3D, origin, normalisedDirection(direction), t);
-  return t;
+  return withScene([&](Rainbows3D& scene) -> Number {
+    const Vec3 origin{asFloat(ox), asFloat(oy), asFloat(oz)};
+    const Vec3 direction{asFloat(dx), asFloat(dy), asFloat(dz)};
+    const float t = collideRay(scene, toInt32(slot), toInt32(frame), origin, direction);
+    if (debugDrawingOn(scene)) drawDebugRay(scene, origin, normalisedDirection(direction), t);
+    return t;
+  });
 }

@@ -10,49 +10,55 @@
 namespace {
 
 // The renderer handed over by start-up; null before it and after the end sequence.
-OpenGLRainbows* renderer = nullptr;
+OpenGLRainbows* attachedRenderer = nullptr;
 
 // The 3D layer's current texture pair (A, B); -1 for none.
 int32_t pairA = -1, pairB = -1;
 
-bool inSlotTable(int32_t n) { return renderer != nullptr && n >= 0 && n < kSpriteSlotCount; }
+bool inSlotTable(int32_t n) { return attachedRenderer != nullptr && n >= 0 && n < kSpriteSlotCount; }
 
 }  // namespace
 
-void attachRenderer(OpenGLRainbows* target) { renderer = target; }
+void attachRenderer(OpenGLRainbows* target) { attachedRenderer = target; }
 
-bool rendererAvailable() { return renderer != nullptr; }
+bool rendererAvailable() { return attachedRenderer != nullptr; }
 
-float rendererAlphaFactor() { return renderer != nullptr ? renderer->alphaFactor : 1.0f; }
+float rendererAlphaFactor() { return attachedRenderer != nullptr ? attachedRenderer->alphaFactor : 1.0f; }
 
 void rendererViewport(int32_t out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = renderer != nullptr ? renderer->viewport[i] : 0;
+  for (int i = 0; i < 4; ++i) out[i] = attachedRenderer != nullptr ? attachedRenderer->viewport[i] : 0;
 }
 
 void resetRendererViewport() {
-  if (renderer != nullptr) renderer->setViewport(0, 0, renderer->screenWidth, renderer->screenHeight);
+  if (attachedRenderer != nullptr)
+    attachedRenderer->setViewport(0, 0, attachedRenderer->screenWidth, attachedRenderer->screenHeight);
 }
 
-int32_t rendererScreenWidth() { return renderer != nullptr ? renderer->screenWidth : screen.screenWidth; }
-int32_t rendererScreenHeight() { return renderer != nullptr ? renderer->screenHeight : screen.screenHeight; }
+int32_t rendererScreenWidth() {
+  return attachedRenderer != nullptr ? attachedRenderer->screenWidth : screen.screenWidth;
+}
+int32_t rendererScreenHeight() {
+  return attachedRenderer != nullptr ? attachedRenderer->screenHeight : screen.screenHeight;
+}
 
 SpriteSizes spriteSizes(int32_t n) {
   if (!inSlotTable(n)) return {};
-  return {renderer->slotSizes[0][n], renderer->slotSizes[1][n], renderer->slotSizes[2][n], renderer->slotSizes[3][n]};
+  return {attachedRenderer->slotSizes[0][n], attachedRenderer->slotSizes[1][n], attachedRenderer->slotSizes[2][n],
+          attachedRenderer->slotSizes[3][n]};
 }
 
 SpritePixels spritePixels(int32_t n) {
   if (!inSlotTable(n)) return {};
-  const Sprite& sprite = renderer->sprites[n];
+  const Sprite& sprite = attachedRenderer->sprites[n];
   return {sprite.pixels, sprite.width, sprite.height};
 }
 
-uint32_t spriteTextureName(int32_t n) { return inSlotTable(n) ? renderer->textureNames[n][0] : 0; }
+uint32_t spriteTextureName(int32_t n) { return inSlotTable(n) ? attachedRenderer->textureNames[n][0] : 0; }
 
 void setSpriteTextureName(int32_t n, uint32_t name) {
   if (!inSlotTable(n)) return;
-  renderer->textureNames[n][0] = name;
-  renderer->sprites[n].textureName = name;
+  attachedRenderer->textureNames[n][0] = name;
+  attachedRenderer->sprites[n].textureName = name;
 }
 
 void currentTexturePair(int32_t& a, int32_t& b) {
@@ -68,7 +74,7 @@ void setCurrentTexturePair(int32_t a, int32_t b) {
 int32_t currentFontNumber() { return currentFont; }
 
 void printTextAt(int32_t font, const char* text, int32_t x, int32_t y) {
-  if (renderer != nullptr) printText(renderer->font(font), text, x, y);
+  if (attachedRenderer != nullptr) printText(attachedRenderer->font(font), text, x, y);
 }
 
 bool withPictureFile(const char* path, void (*use)(const SpritePixels&, void*), void* context) {

@@ -21,7 +21,7 @@ class OpenGLRainbows;
 // The renderer every call below reads from and writes to: start-up hands it over after creating
 // it, the end sequence hands over null before deleting it. Without one the calls answer their
 // empty results.
-void attachRenderer(OpenGLRainbows* renderer);
+void attachRenderer(OpenGLRainbows* target);
 // True when a renderer is attached.
 bool rendererAvailable();
 // The renderer's blend factor for the rasterizer's current colour.

@@ -19,187 +19,205 @@ float asFloat(Number value) { return static_cast<float>(value); }
 }  // namespace
 
 Number cmdBeginScene3D(Number nearPlane, Number farPlane, Number fov) {
-  if (rainbows3D != nullptr) beginScene(*rainbows3D, asFloat(nearPlane), asFloat(farPlane), asFloat(fov));
+  withScene([&](Rainbows3D& scene) { beginScene(scene, asFloat(nearPlane), asFloat(farPlane), asFloat(fov)); });
   return 0;
 }
 
 Number cmdEndScene3D() {
-  if (rainbows3D != nullptr) resetRendererViewport();
+  withScene([](Rainbows3D&) { resetRendererViewport(); });
   return 0;
 }
 
 Number cmdClearDepth() {
-  if (rainbows3D != nullptr) clearDepth(*rainbows3D);
+  withScene([](Rainbows3D& scene) { clearDepth(scene); });
   return 0;
 }
 
 Number cmdSetCamera(Number eyeX, Number eyeY, Number eyeZ, Number targetX, Number targetY, Number targetZ) {
-  if (rainbows3D == nullptr) return 0;
-  const float eye[3] = {asFloat(eyeX), asFloat(eyeY), asFloat(eyeZ)};
-  const float target[3] = {asFloat(targetX), asFloat(targetY), asFloat(targetZ)};
-  setCamera(*rainbows3D, eye, target);
+  withScene([&](Rainbows3D& scene) {
+    const float eye[3] = {asFloat(eyeX), asFloat(eyeY), asFloat(eyeZ)};
+    const float target[3] = {asFloat(targetX), asFloat(targetY), asFloat(targetZ)};
+    setCamera(scene, eye, target);
+  });
   return 0;
 }
 
 Number cmdSetCameraUp(Number x, Number y, Number z) {
-  if (rainbows3D == nullptr) return 0;
-  rainbows3D->cameraUp[0] = asFloat(x);
-  rainbows3D->cameraUp[1] = asFloat(y);
-  rainbows3D->cameraUp[2] = asFloat(z);
+  withScene([&](Rainbows3D& scene) {
+    scene.cameraUp[0] = asFloat(x);
+    scene.cameraUp[1] = asFloat(y);
+    scene.cameraUp[2] = asFloat(z);
+  });
   return 0;
 }
 
 Number cmdSetCulling(Number mode) {
-  if (rainbows3D != nullptr) setCulling(*rainbows3D, mode > 0 ? 1 : mode < 0 ? -1 : 0);
+  withScene([&](Rainbows3D& scene) { setCulling(scene, mode > 0 ? 1 : mode < 0 ? -1 : 0); });
   return 0;
 }
 
 Number cmdSetFog(Number colour, Number exponential, Number startOrDensity, Number end) {
-  if (rainbows3D != nullptr)
-    setFog(*rainbows3D, colourArgument(colour), toInt32(exponential) != 0, asFloat(startOrDensity), asFloat(end));
+  withScene([&](Rainbows3D& scene) {
+    setFog(scene, colourArgument(colour), toInt32(exponential) != 0, asFloat(startOrDensity), asFloat(end));
+  });
   return 0;
 }
 
 Number cmdSetLight(Number index, Number colour, Number x, Number y, Number z, Number dx, Number dy, Number dz,
                    Number cutoff) {
-  if (rainbows3D == nullptr) return 0;
-  const float position[3] = {asFloat(x), asFloat(y), asFloat(z)};
-  const float direction[3] = {asFloat(dx), asFloat(dy), asFloat(dz)};
-  setLight(*rainbows3D, toInt32(index), colourArgument(colour), position, direction, asFloat(cutoff));
+  withScene([&](Rainbows3D& scene) {
+    const float position[3] = {asFloat(x), asFloat(y), asFloat(z)};
+    const float direction[3] = {asFloat(dx), asFloat(dy), asFloat(dz)};
+    setLight(scene, toInt32(index), colourArgument(colour), position, direction, asFloat(cutoff));
+  });
   return 0;
 }
 
 Number cmdSetHeadlight(Number index, Number colour) { return cmdSetLight(index, colour, 0, 0, 0, 0, 0, 0, 180); }
 
 Number cmdSetEffectVariant(Number value) {
-  if (rainbows3D != nullptr) rainbows3D->effectVariant = toInt32(value) % 3;
+  withScene([&](Rainbows3D& scene) { scene.effectVariant = toInt32(value) % 3; });
   return 0;
 }
 
 Number cmdSetWantNormals(Number flag) {
-  if (rainbows3D != nullptr) rainbows3D->wantNormals = flag != 0;
+  withScene([&](Rainbows3D& scene) { scene.wantNormals = flag != 0; });
   return 0;
 }
 
 Number cmdSetTextureScroll(Number u, Number v) {
-  if (rainbows3D == nullptr) return 0;
-  rainbows3D->texScrollU = asFloat(u);
-  rainbows3D->texScrollV = asFloat(v);
+  withScene([&](Rainbows3D& scene) {
+    scene.texScrollU = asFloat(u);
+    scene.texScrollV = asFloat(v);
+  });
   return 0;
 }
 
 Number cmdSetTexture3D(Number spriteA, Number spriteB) {
-  if (rainbows3D != nullptr) bindTextures(*rainbows3D, toInt32(spriteA), toInt32(spriteB), nullptr);
+  withScene([&](Rainbows3D& scene) { bindTextures(scene, toInt32(spriteA), toInt32(spriteB), nullptr); });
   return 0;
 }
 
 Number cmdSetTextureMode(Number) { return 0; }
 
 Number cmdPushTransform() {
-  if (rainbows3D != nullptr) rainbows3D->pushTransform();
+  withScene([](Rainbows3D& scene) { scene.pushTransform(); });
   return 0;
 }
 
 Number cmdPopTransform() {
-  if (rainbows3D != nullptr) rainbows3D->popTransform();
+  withScene([](Rainbows3D& scene) { scene.popTransform(); });
   return 0;
 }
 
 Number cmdTranslate(Number x, Number y, Number z) {
-  if (rainbows3D == nullptr) return 0;
-  TransformLevel& level = rainbows3D->currentLevel();
-  level.translation[0] = asFloat(x);
-  level.translation[1] = asFloat(y);
-  level.translation[2] = asFloat(z);
-  level.matrixCount = level.rotationCount = 0;
+  withScene([&](Rainbows3D& scene) {
+    TransformLevel& level = scene.currentLevel();
+    level.translation[0] = asFloat(x);
+    level.translation[1] = asFloat(y);
+    level.translation[2] = asFloat(z);
+    level.matrixCount = level.rotationCount = 0;
+  });
   return 0;
 }
 
 Number cmdScale(Number x, Number y, Number z) {
-  if (rainbows3D == nullptr) return 0;
-  TransformLevel& level = rainbows3D->currentLevel();
-  level.scale[0] = asFloat(x);
-  level.scale[1] = asFloat(y);
-  level.scale[2] = asFloat(z);
-  level.matrixCount = level.rotationCount = 0;
+  withScene([&](Rainbows3D& scene) {
+    TransformLevel& level = scene.currentLevel();
+    level.scale[0] = asFloat(x);
+    level.scale[1] = asFloat(y);
+    level.scale[2] = asFloat(z);
+    level.matrixCount = level.rotationCount = 0;
+  });
   return 0;
 }
 
 Number cmdRotate(Number angle, Number x, Number y, Number z) {
-  if (rainbows3D == nullptr) return 0;
-  TransformLevel& level = rainbows3D->currentLevel();
-  if (level.rotationCount >= kLevelEntries) return 0;
-  float* rotation = level.rotations[level.rotationCount++];
-  rotation[0] = asFloat(angle);
-  rotation[1] = asFloat(x);
-  rotation[2] = asFloat(y);
-  rotation[3] = asFloat(z);
+  withScene([&](Rainbows3D& scene) {
+    TransformLevel& level = scene.currentLevel();
+    if (level.rotationCount >= kLevelEntries) return;
+    float* rotation = level.rotations[level.rotationCount++];
+    rotation[0] = asFloat(angle);
+    rotation[1] = asFloat(x);
+    rotation[2] = asFloat(y);
+    rotation[3] = asFloat(z);
+  });
   return 0;
 }
 
 Number cmdMultMatrix(NumberArray& matrix) {
-  if (rainbows3D == nullptr || matrix.dimensions() != 1 || matrix.extent(0) != 16) return 0;
-  TransformLevel& level = rainbows3D->currentLevel();
-  if (level.matrixCount >= kLevelEntries) return 0;
-  float* target = level.matrices[level.matrixCount++];
-  for (int32_t i = 0; i < 16; ++i) target[i] = asFloat(matrix.at(i));
+  withScene([&](Rainbows3D& scene) {
+    if (matrix.dimensions() != 1 || matrix.extent(0) != 16) return;
+    TransformLevel& level = scene.currentLevel();
+    if (level.matrixCount >= kLevelEntries) return;
+    float* target = level.matrices[level.matrixCount++];
+    for (int32_t i = 0; i < 16; ++i) target[i] = asFloat(matrix.at(i));
+  });
   return 0;
 }
 
 Number cmdDrawLine3D(Number x1, Number y1, Number z1, Number x2, Number y2, Number z2, Number width, Number colour) {
-  if (rainbows3D == nullptr) return 0;
-  const float from[3] = {asFloat(x1), asFloat(y1), asFloat(z1)};
-  const float to[3] = {asFloat(x2), asFloat(y2), asFloat(z2)};
-  drawLine3D(*rainbows3D, from, to, asFloat(width), colourArgument(colour));
+  withScene([&](Rainbows3D& scene) {
+    const float from[3] = {asFloat(x1), asFloat(y1), asFloat(z1)};
+    const float to[3] = {asFloat(x2), asFloat(y2), asFloat(z2)};
+    drawLine3D(scene, from, to, asFloat(width), colourArgument(colour));
+  });
   return 0;
 }
 
 Number cmdDrawPoint3D(Number x, Number y, Number z, Number size, Number colour) {
-  if (rainbows3D == nullptr) return 0;
-  const float at[3] = {asFloat(x), asFloat(y), asFloat(z)};
-  drawPoint3D(*rainbows3D, at, asFloat(size), colourArgument(colour));
+  withScene([&](Rainbows3D& scene) {
+    const float at[3] = {asFloat(x), asFloat(y), asFloat(z)};
+    drawPoint3D(scene, at, asFloat(size), colourArgument(colour));
+  });
   return 0;
 }
 
 Number cmdDrawAxes(Number x, Number y, Number z) {
-  if (rainbows3D != nullptr) drawAxes(*rainbows3D, asFloat(x), asFloat(y), asFloat(z));
+  withScene([&](Rainbows3D& scene) { drawAxes(scene, asFloat(x), asFloat(y), asFloat(z)); });
   return 0;
 }
 
 Number cmdDrawSprite3D(Number sprite, Number x, Number y, Number z, Number scale) {
-  if (rainbows3D == nullptr) return 0;
-  const int32_t number = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(toInt32(sprite))));
-  drawSprite3D(*rainbows3D, number, asFloat(x), asFloat(y), asFloat(z), asFloat(scale));
+  withScene([&](Rainbows3D& scene) {
+    const int32_t number = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(toInt32(sprite))));
+    drawSprite3D(scene, number, asFloat(x), asFloat(y), asFloat(z), asFloat(scale));
+  });
   return 0;
 }
 
+// Projection reads the rasterizer's matrices rather than the 3D state, but like every scene command
+// it leaves its outputs alone while there is no 3D state.
 Number cmdProject3D(Number x, Number y, Number z, Number& screenX, Number& screenY, Number& depth) {
-  if (rainbows3D == nullptr) return 0;
-  const float in[3] = {asFloat(x), asFloat(y), asFloat(z)};
-  double out[3];
-  if (project3D(in, out)) {
-    screenX = out[0];
-    screenY = out[1];
-    depth = out[2];
-  }
+  withScene([&](Rainbows3D&) {
+    const float in[3] = {asFloat(x), asFloat(y), asFloat(z)};
+    double out[3];
+    if (project3D(in, out)) {
+      screenX = out[0];
+      screenY = out[1];
+      depth = out[2];
+    }
+  });
   return 0;
 }
 
 Number cmdUnproject3D(Number screenX, Number screenY, Number depth, Number& x, Number& y, Number& z) {
-  if (rainbows3D == nullptr) return 0;
-  const double in[3] = {screenX, screenY, depth};
-  double out[3];
-  if (unproject3D(in, out)) {
-    x = out[0];
-    y = out[1];
-    z = out[2];
-  }
+  withScene([&](Rainbows3D&) {
+    const double in[3] = {screenX, screenY, depth};
+    double out[3];
+    if (unproject3D(in, out)) {
+      x = out[0];
+      y = out[1];
+      z = out[2];
+    }
+  });
   return 0;
 }
 
 Number cmdDrawObject(Number slot, Number frameA, Number frameB, Number t, Number smooth) {
-  if (rainbows3D != nullptr)
-    drawSlot(*rainbows3D, toInt32(slot), toInt32(frameA), toInt32(frameB), asFloat(t), smooth != 0);
+  withScene([&](Rainbows3D& scene) {
+    drawSlot(scene, toInt32(slot), toInt32(frameA), toInt32(frameB), asFloat(t), smooth != 0);
+  });
   return 0;
 }
 
@@ -216,11 +234,12 @@ Number cmdAddPolygonVertex(Number x, Number y, Number u, Number v, Number colour
 }
 
 Number cmdDrawPolygon() {
-  if (rainbows3D != nullptr) texturedPolygon().draw(*rainbows3D);
+  withScene([](Rainbows3D& scene) { texturedPolygon().draw(scene); });
   return 0;
 }
 
 Number cmdDrawText3D(const RuntimeString& text, Number x, Number y, Number z, Number size) {
-  if (rainbows3D != nullptr) drawText3D(*rainbows3D, text.cStr(), asFloat(x), asFloat(y), asFloat(z), asFloat(size));
+  withScene(
+      [&](Rainbows3D& scene) { drawText3D(scene, text.cStr(), asFloat(x), asFloat(y), asFloat(z), asFloat(size)); });
   return 0;
 }

@@ -20,51 +20,52 @@ int portOf(const RuntimeString& text) {
 }  // namespace
 
 RuntimeString cmdNetLocalAddresses() {
-  if (netService == nullptr) return RuntimeString();
-  return RuntimeString(netService->localAddresses().c_str());
+  return withNet([](NetService& net) { return RuntimeString(net.localAddresses().c_str()); });
 }
 
 Number cmdNetHost(const RuntimeString& port) {
-  return toTruth(netService != nullptr && netService->host(portOf(port)));
+  return withNet(kFalse, [&](NetService& net) { return toTruth(net.host(portOf(port))); });
 }
 
 Number cmdNetJoin(const RuntimeString& hostName, const RuntimeString& port) {
-  return toTruth(netService != nullptr && netService->join(hostName.cStr(), portOf(port)));
+  return withNet(kFalse, [&](NetService& net) { return toTruth(net.join(hostName.cStr(), portOf(port))); });
 }
 
 RuntimeString cmdNetCreatePlayer(const RuntimeString& name) {
-  int32_t id = netService != nullptr ? netService->createPlayer(name.cStr()) : -1;
+  const int32_t id = withNet(-1, [&](NetService& net) { return net.createPlayer(name.cStr()); });
   return formatNumber(id);
 }
 
 Number cmdNetRemovePlayer(const RuntimeString& id) {
-  if (netService != nullptr) netService->removePlayer(idOf(id));
+  withNet([&](NetService& net) { net.removePlayer(idOf(id)); });
   return kTrue;
 }
 
 Number cmdNetSendMessage(const RuntimeString& from, const RuntimeString& to, const RuntimeString& message) {
-  return toTruth(netService != nullptr && netService->sendMessage(idOf(from), idOf(to), message.cStr()));
+  return withNet(kFalse,
+                 [&](NetService& net) { return toTruth(net.sendMessage(idOf(from), idOf(to), message.cStr())); });
 }
 
 RuntimeString cmdNetGetMessage(const RuntimeString& id) {
-  if (netService == nullptr) return RuntimeString();
-  auto text = netService->takeMessage(idOf(id), lastSender);
-  return text ? RuntimeString(text->c_str()) : RuntimeString();
+  return withNet([&](NetService& net) {
+    auto text = net.takeMessage(idOf(id), lastSender);
+    return text ? RuntimeString(text->c_str()) : RuntimeString();
+  });
 }
 
 RuntimeString cmdNetLastSender() { return formatNumber(lastSender); }
 
 Number cmdNetPlayerCount() {
-  auto count = netService != nullptr ? netService->playerCount() : std::nullopt;
+  auto count = withNet([](NetService& net) { return net.playerCount(); });
   return count.value_or(0);
 }
 
 Number cmdNetPlayerId(Number index) {
-  auto id = netService != nullptr ? netService->playerId(toInt32(index)) : std::nullopt;
+  auto id = withNet([&](NetService& net) { return net.playerId(toInt32(index)); });
   return id.value_or(0);
 }
 
 RuntimeString cmdNetPlayerName(const RuntimeString& id) {
-  auto name = netService != nullptr ? netService->playerName(idOf(id)) : std::nullopt;
+  auto name = withNet([&](NetService& net) { return net.playerName(idOf(id)); });
   return name ? RuntimeString(name->c_str()) : RuntimeString("NO_DATA");
 }

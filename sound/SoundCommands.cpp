@@ -32,7 +32,9 @@ int32_t chunkVolume(Number volume) {
 // SDL_mixer 1.2 keeps its channel count after Mix_CloseAudio while freeing the channels, so channel
 // queries are only made while our device holds the mixer open (an unopened mixer answers the same:
 // nothing plays).
-bool mixerOpen() { return audioDevice != nullptr && audioDevice->opened; }
+bool mixerOpen() {
+  return withAudio([](const AudioDevice& audio) { return audio.opened; });
+}
 
 void printMovieNotice() {
   std::printf("PLAYMOVIE + LOOPMOVIE only on Win32\n");
@@ -42,16 +44,16 @@ void printMovieNotice() {
 }  // namespace
 
 void cmdLoadSound(const RuntimeString& fileName, Number slot, Number /*unused*/) {
-  if (soundSlots == nullptr) return;
-  soundSlots->load(SoundSlots::slotIndex(slot), fileName.cStr());
+  withSoundSlots([&](SoundSlots& slots) { slots.load(SoundSlots::slotIndex(slot), fileName.cStr()); });
 }
 
 Number cmdPlaySound(Number slot, Number pan, Number volume) {
-  if (soundSlots == nullptr) return -1;
-  const int32_t index = SoundSlots::slotIndex(slot);
-  const int32_t channel = soundSlots->play(index, panValue(pan), chunkVolume(volume));
-  if (channel < 0) return -1;
-  return channel + kHandleSlotStep * index;
+  return withSoundSlots(Number{-1}, [&](SoundSlots& slots) -> Number {
+    const int32_t index = SoundSlots::slotIndex(slot);
+    const int32_t channel = slots.play(index, panValue(pan), chunkVolume(volume));
+    if (channel < 0) return -1;
+    return channel + kHandleSlotStep * index;
+  });
 }
 
 Number cmdSoundPlaying(Number handle) {
