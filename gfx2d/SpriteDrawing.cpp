@@ -252,6 +252,8 @@ void rotateSprite(const Sprite& source, float angle, Sprite& destination) {
     rotationCos[j] = static_cast<int32_t>(((j - t) * cosF) >> 16);
     rotationSin[j] = static_cast<int32_t>(((j - t) * sinF) >> 16);
   }
+  // Where pixels outside the source read from: its first pixel, or the key when it has none.
+  const uint16_t* from = w > 0 && h > 0 ? source.pixels : &key;
   const int32_t* colCos = rotationCos.data();
   const int32_t* colSin = rotationSin.data();
   for (int32_t i = 0; i < side; ++i) {
@@ -263,10 +265,13 @@ void rotateSprite(const Sprite& source, float angle, Sprite& destination) {
     for (int32_t j = 0; j < side; ++j) {
       const int32_t srcX = colCos[j] + baseX;
       const int32_t srcY = colSin[j] + baseY;
-      uint16_t v = key;
-      if (static_cast<uint32_t>(srcX) < static_cast<uint32_t>(w) &&
-          static_cast<uint32_t>(srcY) < static_cast<uint32_t>(h))
-        v = source.pixels[static_cast<size_t>(srcY) * w + srcX];
+      // Without branches: which source pixels fall inside changes from pixel to pixel along the
+      // rotated edges, where a branch would be mispredicted again and again. Outside, the first
+      // pixel is read and the key stored.
+      const bool inside = (static_cast<uint32_t>(srcX) < static_cast<uint32_t>(w)) &
+                          (static_cast<uint32_t>(srcY) < static_cast<uint32_t>(h));
+      const uint16_t loaded = from[inside ? static_cast<size_t>(srcY) * w + srcX : 0];
+      const uint16_t v = inside ? loaded : key;
       d[j] = v;
       keyed |= v == key;
     }
