@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "files/FileResolver.h"
+#include "files/FileReplacement.h"
 #include "gfx2d/BmpWriter.h"
 #include "gfx2d/DisplayDevice.h"
 #include "gfx2d/PixelSpans.h"
@@ -146,9 +146,9 @@ bool writeBmpPixels(FILE* file, const uint16_t* pixels, int32_t w, int32_t h) {
 }
 
 bool writeBmp(const Sprite& sprite, const char* path) {
-  FILE* file = openFileAnyCase(path, "wb");
-  if (file == nullptr) return false;
-  writeBmpPixels(file, sprite.pixels, std::max(sprite.width, 0), std::max(sprite.height, 0));
-  std::fclose(file);
-  return true;
+  // Whole or not at all: a failed write leaves the old file as it was and answers false.
+  FileReplacement out;
+  if (!out.begin(path)) return false;
+  writeBmpPixels(out.stream(), sprite.pixels, std::max(sprite.width, 0), std::max(sprite.height, 0));
+  return out.commit();
 }

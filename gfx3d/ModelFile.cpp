@@ -27,6 +27,7 @@
 #include <cstring>
 #include <new>
 
+#include "files/FileReplacement.h"
 #include "files/FileResolver.h"
 #include "gfx3d/NormalTable.h"
 #include "gfx3d/TextModel.h"
@@ -227,10 +228,10 @@ std::vector<uint8_t> encodeModel(const MeshObject& mesh) {
 }
 
 bool saveModel(const MeshObject& mesh, const char* path) {
-  FILE* file = openFileAnyCase(path, "wb");
-  if (file == nullptr) return false;
+  // Whole or not at all: a failed write leaves the old file as it was and answers false.
   const std::vector<uint8_t> bytes = encodeModel(mesh);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  return true;
+  FileReplacement out;
+  if (!out.begin(path)) return false;
+  std::fwrite(bytes.data(), 1, bytes.size(), out.stream());
+  return out.commit();
 }

@@ -203,6 +203,8 @@ TEST_F(PrimitivesTest, SaveScreenAndUnwritablePaths) {
   EXPECT_EQ(readBytes(tempPath("screen.bmp")).size(), 54u + 960u * 240u);
   EXPECT_EQ(cmdSaveScreen(RuntimeString("/no/such/folder/x.bmp")), 0);
   EXPECT_EQ(cmdSaveSprite(70000, RuntimeString(tempPath("x.bmp").c_str())), 0);
+  // A write that fails after the open (a full disk) is a failure, not a saved screen.
+  EXPECT_EQ(cmdSaveScreen(RuntimeString("/dev/full")), 0);
 }
 
 }  // namespace

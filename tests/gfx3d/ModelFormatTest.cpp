@@ -231,6 +231,17 @@ TEST(BinaryModel, SaveThenLoadGivesTheSameModel) {
       0, std::memcmp(loaded.frames[0].triangles.data(), original.frames[0].triangles.data(), 6 * sizeof(RenderVertex)));
 }
 
+TEST(BinaryModel, AWriteThatFailsIsAFailedSave) {
+  InstalledState state;
+  startObject(*state, 0);
+  for (int i = 0; i < 3; ++i) addVertex(*state, static_cast<float>(i), 0, 0, 0, 0, 0xFFFFFF);
+  endObject(*state);
+  testing::internal::CaptureStdout();
+  const bool saved = saveModel(*state->slot(0)->meshes[0], "/dev/full");  // every write: no space
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(saved);
+}
+
 TEST(BinaryModel, SavingToANameThatExistsInAnotherCaseWritesThatFile) {
   InstalledState state;
   startObject(*state, 0);
