@@ -212,9 +212,12 @@ int runWithOptions(const EngineOptions& options, int argc, char** argv, const Ga
                    name.c_str(), SDL_GetError(), argv[0], argv[0]);
       return 1;
     }
+    // Screenshots that the program's folder cannot take go to the user's data folder named after
+    // the program, beside its saved data.
     static SdlWindowPresenter window(description.windowCaption != nullptr ? description.windowCaption
                                      : description.title != nullptr       ? description.title
-                                                                          : "");
+                                                                          : "",
+                                     name);
     static SdlGpioSource keyboardAndGamepad;
     keyboardAndGamepad.setEventHandler([](const SDL_Event& event) { window.handleWindowEvent(event); });
     shownOn = &window;

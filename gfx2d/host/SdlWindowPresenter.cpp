@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/DirectoryUtilities.h"
 #include "gfx2d/Primitives.h"
 #include "gfx2d/host/X11DisplayHold.h"
 
@@ -19,7 +20,7 @@ namespace {
 // Room left for window decorations and desktop panels when choosing the windowed scale.
 constexpr int32_t kDecorationAllowance = 64;
 
-bool fileExists(const char* path) {
+bool pathExists(const char* path) {
   struct stat info;
   return stat(path, &info) == 0;
 }
@@ -54,7 +55,8 @@ bool startVideo() {
 
 }  // namespace
 
-SdlWindowPresenter::SdlWindowPresenter(std::string windowTitle) : title(std::move(windowTitle)) {}
+SdlWindowPresenter::SdlWindowPresenter(std::string windowTitle, std::string dataFolderName)
+    : title(std::move(windowTitle)), dataName(std::move(dataFolderName)) {}
 
 SdlWindowPresenter::~SdlWindowPresenter() {
   if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -224,23 +226,44 @@ void SdlWindowPresenter::handleWindowEvent(const SDL_Event& event) {
   if (event.key.keysym.sym == SDLK_F12) saveScreenshot();
 }
 
-std::string SdlWindowPresenter::saveScreenshot() {
-  char name[64];
+std::string SdlWindowPresenter::writeScreenshot(const std::string& folder, std::string& tried) const {
+  std::string name;
   for (int n = 1; n < 100000; ++n) {
-    std::snprintf(name, sizeof name, "screenshot-%03d.bmp", n);
-    if (!fileExists(name)) break;
+    char file[32];
+    std::snprintf(file, sizeof file, "screenshot-%03d.bmp", n);
+    name = folder + file;
+    if (!pathExists(name.c_str())) break;
+  }
+  tried = name;
+  FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return "";
+  const bool written = writeBmpPixels(file, lastFrame.data(), frameWidth, frameHeight);
+  if (std::fclose(file) != 0 || !written) {
+    std::remove(name.c_str());
+    return "";
+  }
+  return name;
+}
+
+std::string SdlWindowPresenter::saveScreenshot() {
+  // The program's folder first; an installed program's folder is not writable, and then the
+  // user's data folder for the program takes the screenshot, as it takes the game's saved data.
+  std::string tried;
+  std::string saved = writeScreenshot("", tried);
+  if (saved.empty() && !dataName.empty()) {
+    const std::string folder = makeSaveFolder(dataName, false);
+    if (!folder.empty()) saved = writeScreenshot(folder, tried);
   }
   // The messages name the whole path: programs change to their own folder at start-up, so the
   // current folder is rarely the one the player started them from.
-  char folder[4096];
-  const std::string path = getcwd(folder, sizeof folder) != nullptr ? std::string(folder) + "/" + name : name;
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) {
+  char current[4096];
+  const std::string path = !tried.empty() && tried[0] == '/'          ? tried
+                           : getcwd(current, sizeof current) != nullptr ? std::string(current) + "/" + tried
+                                                                        : tried;
+  if (saved.empty()) {
     std::fprintf(stderr, "Screenshot not saved: cannot write %s\n", path.c_str());
     return "";
   }
-  writeBmpPixels(file, lastFrame.data(), frameWidth, frameHeight);
-  std::fclose(file);
   std::fprintf(stderr, "Screenshot saved to %s\n", path.c_str());
-  return name;
+  return saved;
 }

@@ -15,7 +15,9 @@
 
 class SdlWindowPresenter final : public Presenter {
  public:
-  explicit SdlWindowPresenter(std::string title);
+  // dataName names the user's data folder for the program ($XDG_DATA_HOME/dataName/), where
+  // screenshots go when the program's folder cannot be written; "" for none.
+  explicit SdlWindowPresenter(std::string title, std::string dataName = "");
   ~SdlWindowPresenter() override;
   SdlWindowPresenter(const SdlWindowPresenter&) = delete;
   SdlWindowPresenter& operator=(const SdlWindowPresenter&) = delete;
@@ -35,8 +37,10 @@ class SdlWindowPresenter final : public Presenter {
 
   // Switches between window and full screen, keeping the picture.
   void toggleFullscreen();
-  // Saves the last shown frame (320 x 240, unscaled) as screenshot-NNN.bmp in the current folder
-  // and prints a line naming it; returns the name, or "" when nothing could be written.
+  // Saves the last shown frame (320 x 240, unscaled) as screenshot-NNN.bmp in the current folder,
+  // or where that cannot be written (an installed program) in the user's data folder for the
+  // program, and prints a line naming it; returns its path, relative to the current folder when
+  // it is there, or "" when nothing could be written.
   std::string saveScreenshot();
   // Draws the whole last frame again (after the window was uncovered or its mode changed).
   void refresh();
@@ -54,11 +58,15 @@ class SdlWindowPresenter final : public Presenter {
 
  private:
   bool setMode();
+  // Writes the last frame as the first free screenshot-NNN.bmp in folder ("" or ending in '/');
+  // its path, or "" when it cannot be written (with the path tried in tried).
+  std::string writeScreenshot(const std::string& folder, std::string& tried) const;
   // Scales rows [firstRow, endRow) of lastFrame into the window and sends them to the display.
   void drawRows(int32_t firstRow, int32_t endRow);
   void buildColourTable();
 
   std::string title;
+  std::string dataName;
   SDL_Surface* surface = nullptr;
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "PictureFiles.h"
@@ -89,6 +91,46 @@ TEST(SdlWindowPresenter, ShowsScaledFramesAndSavesScreenshots) {
   key.type = SDL_KEYDOWN;
   presenter.handleWindowEvent(key);
   EXPECT_FALSE(presenter.fullscreen());
+}
+
+// Where the program's folder cannot be written (an installed game), F12's screenshot goes to the
+// user's data folder for the program instead of being lost. The folder here is one removed from
+// under the program, which not even root can write into.
+TEST(SdlWindowPresenter, ScreenshotsGoToTheDataFolderWhenTheProgramFolderIsNotWritable) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SdlWindowPresenter presenter("Window test", "window-test");
+  ASSERT_TRUE(presenter.open(320, 240));
+  std::vector<uint16_t> frame(320 * 240, 0);
+  frame[0] = 0xF800;
+  presenter.show(frame.data(), 320, 240);
+
+  char gone[] = "/tmp/shotgoneXXXXXX";
+  char data[] = "/tmp/shotdataXXXXXX";
+  ASSERT_NE(mkdtemp(gone), nullptr);
+  ASSERT_NE(mkdtemp(data), nullptr);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  const char* oldDataHome = std::getenv("XDG_DATA_HOME");
+  const std::string keptDataHome = oldDataHome != nullptr ? oldDataHome : "";
+  setenv("XDG_DATA_HOME", data, 1);
+  ASSERT_EQ(chdir(gone), 0);
+  ASSERT_EQ(rmdir(gone), 0);
+  testing::internal::CaptureStderr();
+  const std::string saved = presenter.saveScreenshot();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(previous), 0);
+  if (oldDataHome != nullptr)
+    setenv("XDG_DATA_HOME", keptDataHome.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+
+  const std::string expected = std::string(data) + "/window-test/screenshot-001.bmp";
+  EXPECT_EQ(saved, expected);
+  EXPECT_NE(said.find("Screenshot saved to " + expected), std::string::npos) << said;
+  RgbaImage shot;
+  EXPECT_TRUE(loadBmp(shot, expected.c_str(), -1));
+  EXPECT_EQ(shot.rgba[0], 0xF8);
+  std::filesystem::remove_all(data);
 }
 
 // A still picture is not scaled and sent again every frame: only rows that changed are drawn, and an
