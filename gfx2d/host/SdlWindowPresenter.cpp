@@ -257,7 +257,7 @@ std::string SdlWindowPresenter::saveScreenshot() {
   // The messages name the whole path: programs change to their own folder at start-up, so the
   // current folder is rarely the one the player started them from.
   char current[4096];
-  const std::string path = !tried.empty() && tried[0] == '/'          ? tried
+  const std::string path = !tried.empty() && tried[0] == '/'            ? tried
                            : getcwd(current, sizeof current) != nullptr ? std::string(current) + "/" + tried
                                                                         : tried;
   if (saved.empty()) {
