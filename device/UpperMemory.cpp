@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/EngineAssert.h"
 
 uint8_t* upperBase = nullptr;
 
@@ -80,14 +79,3 @@ int32_t GetUpperSize(const void* p) {
   return blockTable[off / kUpperBlockSize] * kUpperBlockSize;
 }
 
-uint32_t toPhysical(const void* p) {
-  const uintptr_t off = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(upperBase);
-  ENGINE_ASSERT(upperBase != nullptr && off < kUpperSize, "toPhysical is given a pointer into upper memory");
-  return static_cast<uint32_t>(off) + kUpperPhysicalBase;
-}
-
-void* fromPhysical(uint32_t physical) {
-  const uint32_t off = physical - kUpperPhysicalBase;
-  if (upperBase == nullptr || off >= kUpperSize) return nullptr;
-  return upperBase + off;
-}

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "runtime/EngineAssert.h"
+
 inline constexpr uint32_t kUpperPhysicalBase = 0x02000000;
 inline constexpr uint32_t kUpperSize = 0x02000000;
 inline constexpr int32_t kUpperBlockSize = 1024;
@@ -42,6 +44,15 @@ int32_t GetUpperSize(const void* p);
 
 // Physical address of a pointer into the region: p - upperBase + 0x02000000. Only pointers into
 // the region have one; any other pointer is a fault of the caller (an assertion in checked builds).
-uint32_t toPhysical(const void* p);
+// Inline, as this and the next are on the path of every sprite copy.
+inline uint32_t toPhysical(const void* p) {
+  const uintptr_t off = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(upperBase);
+  ENGINE_ASSERT(upperBase != nullptr && off < kUpperSize, "toPhysical is given a pointer into upper memory");
+  return static_cast<uint32_t>(off) + kUpperPhysicalBase;
+}
 // The pointer for a physical address of the region, or null outside it (or before the mapping).
-void* fromPhysical(uint32_t physical);
+inline void* fromPhysical(uint32_t physical) {
+  const uint32_t off = physical - kUpperPhysicalBase;
+  if (upperBase == nullptr || off >= kUpperSize) return nullptr;
+  return upperBase + off;
+}
