@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 uint8_t* upperBase = nullptr;
 
 namespace {
@@ -78,4 +77,3 @@ int32_t GetUpperSize(const void* p) {
   }
   return blockTable[off / kUpperBlockSize] * kUpperBlockSize;
 }
-
