@@ -64,14 +64,12 @@ void fillRectangle(uint16_t* d, ptrdiff_t pitch, int32_t w, int32_t h, uint16_t 
 
 namespace {
 
-// Copies kBytes (a multiple of 16) as all the loads first, then all the stores: a store followed at
-// once by a load from an address with the same low twelve bits stalls the load on many processors,
-// and source and destination rows often line up that way.
+// Copies kBytes (a multiple of 16) in 16-byte pieces, each stored right after it is loaded, as an
+// inlined memcpy of a known size does. (All the loads first, then all the stores, measured 10-25 %
+// slower on 64 x 64 sprite copies.)
 template <size_t kBytes>
 inline void copyPieces(unsigned char* to, const unsigned char* from) {
-  unsigned char piece[kBytes / 16][16];
-  for (size_t i = 0; i < kBytes / 16; ++i) std::memcpy(piece[i], from + 16 * i, 16);
-  for (size_t i = 0; i < kBytes / 16; ++i) std::memcpy(to + 16 * i, piece[i], 16);
+  for (size_t i = 0; i < kBytes / 16; ++i) std::memcpy(to + 16 * i, from + 16 * i, 16);
 }
 
 // h rows of kPieces 16-byte pieces and, with kTail, 16 more bytes ending at the row's end (they may
