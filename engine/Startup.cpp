@@ -12,19 +12,19 @@
 #include <optional>
 #include <string>
 
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/gfx2d/RendererCommands.h"
+#include "commands/runtime/FrameCommands.h"
 #include "device/InputDevice.h"
-#include "engine/FrameCommands.h"
 #include "engine/ProgramFile.h"
-#include "engine/Services.h"
 #include "engine/SoundServices.h"
 #include "files/FileResolver.h"
-#include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
-#include "gfx2d/RendererCommands.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/RuntimeGlobals.h"

@@ -11,15 +11,15 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Services.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/SpriteCommands.h"
+#include "commands/gfx3d/ObjectCommands.h"
+#include "commands/gfx3d/SceneCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
-#include "gfx2d/PrimitiveCommands.h"
-#include "gfx2d/SpriteCommands.h"
 #include "gfx3d/GlTarget.h"
-#include "gfx3d/ObjectCommands.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
-#include "gfx3d/SceneCommands.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "commands/device/InputCommands.h"
+#include "commands/runtime/FrameCommands.h"
 #include "device/ExitCombo.h"
-#include "device/InputCommands.h"
-#include "engine/FrameCommands.h"
 #include "runtime/Clock.h"
 #include "runtime/FramePacer.h"
 

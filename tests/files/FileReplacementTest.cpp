@@ -15,12 +15,12 @@
 #include <set>
 #include <string>
 
-#include "files/DirectoryCommands.h"
+#include "commands/files/DirectoryCommands.h"
+#include "commands/files/FileChannelCommands.h"
+#include "commands/files/IniCommands.h"
 #include "files/DirectoryUtilities.h"
-#include "files/FileChannelCommands.h"
 #include "files/FileChannels.h"
 #include "files/FileReplacement.h"
-#include "files/IniCommands.h"
 #include "files/IniFile.h"
 #include "files/LineDocument.h"
 #include "runtime/RuntimeError.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Services.h"
 #include "engine/Startup.h"
 #include "files/FileResolver.h"
 #include "files/PackFile.h"
+#include "registry/Services.h"
 #include "tests/files/ScratchDirectory.h"
 #include "tools/packfile/PackWriter.h"
 

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
+#include "commands/files/IniCommands.h"
 #include "files/FileChannels.h"
-#include "files/IniCommands.h"
 #include "files/IniFile.h"
 #include "game/Pairly.h"
 #include "runtime/IsaacGenerator.h"

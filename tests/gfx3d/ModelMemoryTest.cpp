@@ -18,8 +18,8 @@
 #include <string>
 
 #include "Gfx3dTestSupport.h"
+#include "commands/gfx3d/ObjectCommands.h"
 #include "gfx3d/ModelFile.h"
-#include "gfx3d/ObjectCommands.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GFX3D_TEST_ASAN 1

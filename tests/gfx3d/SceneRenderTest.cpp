@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "SceneFixture.h"
-#include "gfx2d/FontCommands.h"
-#include "gfx2d/PrimitiveCommands.h"
-#include "gfx3d/ObjectCommands.h"
-#include "gfx3d/SceneCommands.h"
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx3d/ObjectCommands.h"
+#include "commands/gfx3d/SceneCommands.h"
 
 namespace {
 

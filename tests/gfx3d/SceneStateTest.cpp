@@ -7,14 +7,14 @@
 
 #include "Gfx3dTestSupport.h"
 #include "SceneFixture.h"
-#include "gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/RendererCommands.h"
+#include "commands/gfx3d/ObjectCommands.h"
+#include "commands/gfx3d/SceneCommands.h"
 #include "gfx2d/RasterizerLink.h"
-#include "gfx2d/RendererCommands.h"
 #include "gfx3d/ModelFile.h"
-#include "gfx3d/ObjectCommands.h"
 #include "gfx3d/RendererAccess.h"
 #include "gfx3d/Scene.h"
-#include "gfx3d/SceneCommands.h"
 #include "gfx3d/Text3D.h"
 #include "gfx3d/TexturedPolygon.h"
 

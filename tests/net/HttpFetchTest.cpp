@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Services.h"
-#include "net/HttpCommands.h"
+#include "commands/net/HttpCommands.h"
+#include "commands/net/NetCommands.h"
 #include "net/HttpFetch.h"
-#include "net/NetCommands.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 
 namespace fs = std::filesystem;
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Services.h"
-#include "net/NetCommands.h"
+#include "commands/net/NetCommands.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine/Services.h"
-#include "net/NetCommands.h"
+#include "commands/net/NetCommands.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 
 int main() {
   std::ios::sync_with_stdio(false);

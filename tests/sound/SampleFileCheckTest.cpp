@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "commands/sound/SoundCommands.h"
 #include "sound/SampleFileCheck.h"
-#include "sound/SoundCommands.h"
 #include "tests/sound/SampleFileBuilders.h"
 #include "tests/sound/SoundTestSupport.h"
 

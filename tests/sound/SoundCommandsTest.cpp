@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-#include "sound/SoundCommands.h"
+#include "commands/sound/SoundCommands.h"
 #include "support/CaseName.h"
 #include "tests/sound/SoundTestSupport.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/Services.h"
 #include "engine/SoundServices.h"
+#include "registry/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/SoundSlots.h"
 #include "tools/soundgen/WaveWriter.h"

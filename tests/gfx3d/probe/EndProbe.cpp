@@ -15,15 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx3d/SceneCommands.h"
+#include "commands/runtime/FrameCommands.h"
+#include "commands/runtime/SystemCommands.h"
 #include "device/GpioSource.h"
 #include "device/host/SdlGpioSource.h"
 #include "engine/EngineMain.h"
-#include "engine/FrameCommands.h"
-#include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/host/HeadlessPresenter.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
-#include "gfx3d/SceneCommands.h"
-#include "runtime/SystemCommands.h"
 
 namespace {
 

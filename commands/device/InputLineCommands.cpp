@@ -1,11 +1,11 @@
 // The text-input line over a saved screen.
-#include "device/InputLineCommands.h"
+#include "commands/device/InputLineCommands.h"
 
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/runtime/FrameCommands.h"
 #include "device/InputDevice.h"
-#include "engine/FrameCommands.h"
-#include "engine/Services.h"
-#include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 #include "runtime/Number.h"
 #include "runtime/RuntimeString.h"
 
-class KeyScan;
-
 // Enables (non-zero) or disables (0) the volume-button exit combination (device/ExitCombo.h).
 void cmdSetExitCombo(Number enabled);
 
@@ -45,9 +43,6 @@ Number cmdJoystickCount();
 RuntimeString cmdJoystickName(Number index);
 // No effect: the console has no rumble.
 void cmdJoystickRumble(Number joystick, Number strength1, Number strength2);
-
-// The process-wide key scan (for the game's tests and the frame command's neighbours).
-KeyScan& keyScan();
 
 // Waits up to about 40 ms for any control (see InputDevice::waitInput).
 void cmdWaitInput();

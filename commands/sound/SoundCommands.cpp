@@ -1,11 +1,11 @@
 // Argument conversion for the sound commands. The work is done by SoundSlots and Music.
-#include "sound/SoundCommands.h"
+#include "commands/sound/SoundCommands.h"
 
 #include <SDL_mixer.h>
 
 #include <cstdio>
 
-#include "engine/Services.h"
+#include "registry/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/Music.h"
 #include "sound/SoundSlots.h"

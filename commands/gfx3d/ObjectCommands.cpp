@@ -1,16 +1,16 @@
 // Object slot commands: argument conversion, then the slot table, the builder or the collision
 // queries of the 3D state.
-#include "gfx3d/ObjectCommands.h"
+#include "commands/gfx3d/ObjectCommands.h"
 
 #include <cstdio>
 #include <new>
 
-#include "engine/Services.h"
 #include "gfx3d/Collision.h"
 #include "gfx3d/ModelFile.h"
 #include "gfx3d/ObjectBuilder.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/SceneDebug.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The channel and line-addressed commands over the process-wide channel table and document.
-#include "files/FileChannelCommands.h"
+#include "commands/files/FileChannelCommands.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,17 +1,17 @@
 // Commands of sprite slots and sprite drawing. See SpriteCommands.h.
-#include "gfx2d/SpriteCommands.h"
+#include "commands/gfx2d/SpriteCommands.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "engine/Services.h"
 #include "files/FileResolver.h"
 #include "gfx2d/GraphicsArguments.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
 #include "gfx2d/SpriteDrawing.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Commands of fonts and text. See FontCommands.h.
-#include "gfx2d/FontCommands.h"
+#include "commands/gfx2d/FontCommands.h"
 
 #include <algorithm>
 
-#include "engine/Services.h"
 #include "files/FileResolver.h"
 #include "gfx2d/GraphicsArguments.h"
 #include "gfx2d/OpenGLRainbows.h"
+#include "registry/Services.h"
 
 namespace {
 

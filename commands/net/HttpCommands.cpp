@@ -1,5 +1,5 @@
 // The HTTP fetch command.
-#include "net/HttpCommands.h"
+#include "commands/net/HttpCommands.h"
 
 #include "net/HttpFetch.h"
 

@@ -1,12 +1,12 @@
 // The frame command and the timing commands.
-#include "engine/FrameCommands.h"
+#include "commands/runtime/FrameCommands.h"
 
+#include "commands/gfx2d/SpriteCommands.h"
 #include "device/ExitCombo.h"
 #include "device/InputDevice.h"
-#include "engine/Services.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RasterizerLink.h"
-#include "gfx2d/SpriteCommands.h"
+#include "registry/Services.h"
 #include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
 

@@ -1,5 +1,5 @@
 // The numeric commands.
-#include "runtime/NumberCommands.h"
+#include "commands/runtime/NumberCommands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The message service's commands over the process-wide NetService.
-#include "net/NetCommands.h"
+#include "commands/net/NetCommands.h"
 
-#include "engine/Services.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Commands of the renderer. See RendererCommands.h.
-#include "gfx2d/RendererCommands.h"
+#include "commands/gfx2d/RendererCommands.h"
 
-#include "engine/FrameCommands.h"
-#include "engine/Services.h"
+#include "commands/gfx2d/SpriteCommands.h"
+#include "commands/runtime/FrameCommands.h"
 #include "files/FileResolver.h"
 #include "gfx2d/DisplayDevice.h"
 #include "gfx2d/GraphicsArguments.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/RasterizerLink.h"
-#include "gfx2d/SpriteCommands.h"
+#include "registry/Services.h"
 
 void cmdSetViewport(Number x, Number y, Number width, Number height) {
   withRenderer([&](OpenGLRainbows& rainbows) {

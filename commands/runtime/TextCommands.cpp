@@ -1,5 +1,5 @@
 // The text commands.
-#include "runtime/TextCommands.h"
+#include "commands/runtime/TextCommands.h"
 
 #include <locale.h>
 

@@ -1,5 +1,5 @@
 // The end command and the console commands.
-#include "runtime/SystemCommands.h"
+#include "commands/runtime/SystemCommands.h"
 
 #include <sys/wait.h>
 

@@ -1,13 +1,13 @@
 // Commands of primitives and screen saving. See PrimitiveCommands.h.
-#include "gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
 
 #include <utility>
 
-#include "engine/Services.h"
 #include "gfx2d/GraphicsArguments.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Primitives.h"
 #include "gfx2d/Screen.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Storage of the process-wide service pointers; see Services.h for who owns them.
-#include "engine/Services.h"
+#include "registry/Services.h"
 
 OpenGLRainbows* renderer = nullptr;
 InputDevice* inputDevice = nullptr;

@@ -1,5 +1,5 @@
 // The INI commands over the process-wide table.
-#include "files/IniCommands.h"
+#include "commands/files/IniCommands.h"
 
 #include "files/IniFile.h"
 

@@ -1,5 +1,5 @@
 // Path-finding commands.
-#include "pathfind/PathfindCommands.h"
+#include "commands/pathfind/PathfindCommands.h"
 
 #include "pathfind/AStarPlanner.h"
 

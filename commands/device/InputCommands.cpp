@@ -1,14 +1,14 @@
 // Commands of the buttons, keys, pointer and joystick: argument conversion around the InputDevice.
-#include "device/InputCommands.h"
+#include "commands/device/InputCommands.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "commands/gfx2d/RendererCommands.h"
 #include "device/ExitCombo.h"
 #include "device/InputDevice.h"
 #include "device/KeyScan.h"
-#include "engine/Services.h"
-#include "gfx2d/RendererCommands.h"
+#include "registry/Services.h"
 
 namespace {
 
@@ -27,11 +27,6 @@ void screenSize(int32_t& width, int32_t& height) {
 }
 
 }  // namespace
-
-KeyScan& keyScan() {
-  static KeyScan scan;
-  return scan;
-}
 
 Number cmdKeyDown(Number code) {
   return withInput(kFalse, [&](InputDevice& input) { return input.keyDown(toInt32(code) & 0xFF) ? kTrue : kFalse; });

@@ -1,5 +1,5 @@
 // The directory and file utility commands over DirectoryUtilities.
-#include "files/DirectoryCommands.h"
+#include "commands/files/DirectoryCommands.h"
 
 #include <string>
 #include <vector>

@@ -1,16 +1,16 @@
 // Scene commands: argument conversion, then the 3D state's scene, drawing, polygon and text code.
-#include "gfx3d/SceneCommands.h"
+#include "commands/gfx3d/SceneCommands.h"
 
 #include <cstring>
 
-#include "engine/Services.h"
-#include "gfx3d/ObjectCommands.h"
+#include "commands/gfx3d/ObjectCommands.h"
 #include "gfx3d/ObjectDrawing.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
 #include "gfx3d/Scene.h"
 #include "gfx3d/Text3D.h"
 #include "gfx3d/TexturedPolygon.h"
+#include "registry/Services.h"
 
 namespace {
 

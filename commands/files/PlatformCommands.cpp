@@ -1,5 +1,5 @@
 // The platform information command over PlatformInfo.
-#include "files/PlatformCommands.h"
+#include "commands/files/PlatformCommands.h"
 
 #include "files/PlatformInfo.h"
 
