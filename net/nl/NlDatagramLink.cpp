@@ -14,6 +14,7 @@
 #include "net/nl/NlSocketTable.h"
 #include "runtime/ByteReader.h"
 #include "runtime/ByteWriter.h"
+#include "runtime/EngineAssert.h"
 
 namespace nlsockets {
 
@@ -61,16 +62,25 @@ bool sendOnLink(const SocketState& s, int fd, uint8_t tag, const void* data, siz
   return sendTagged(fd, tag, data, size, s.role == Role::accepted ? &s.peer : nullptr);
 }
 
+void releaseQueuedBytes(Layer& l, size_t cost) {
+  // A count below what is queued would wrap and turn every cap off.
+  ENGINE_ASSERT(l.queuedBytes >= cost, "the layer's queued bytes include every queue's");
+  l.queuedBytes -= cost;
+}
+
 void dropUnacknowledged(Layer& l, SocketState& s) {
-  l.queuedBytes -= s.unacknowledgedBytes;
+  releaseQueuedBytes(l, s.unacknowledgedBytes);
   s.unacknowledgedBytes = 0;
   s.unacknowledged.clear();
 }
 
-// A datagram the system could not send now goes out with the next resend.
+// A datagram the system could not send now goes out with the next resend. What waits for the other
+// end's acknowledgement counts against this end's own share, so a peer that never acknowledges
+// fills only its own.
 NLint sendSequenced(Layer& l, SocketState& s, int fd, const void* data, NLint size) {
   size_t cost = static_cast<size_t>(size) + kSequencedHeader + kQueuedDatagramOverhead;
-  if (s.unacknowledged.size() >= kNlMaxUnacknowledged || l.queuedBytes + cost > kNlMaxQueuedBytesTotal) {
+  if (s.unacknowledged.size() >= kNlMaxUnacknowledged || s.unacknowledgedBytes + cost > kNlMaxUnacknowledgedBytes ||
+      l.queuedBytes + cost > kNlMaxQueuedBytesTotal) {
     return fail(NL_LIMIT, NL_INVALID);
   }
   std::vector<uint8_t> datagram(static_cast<size_t>(kSequencedHeader) - 1 + static_cast<size_t>(size));
@@ -83,8 +93,10 @@ NLint sendSequenced(Layer& l, SocketState& s, int fd, const void* data, NLint si
     dropUnacknowledged(l, s);
     return fail(NL_SOCK_DISCONNECT, NL_INVALID);
   }
+  if (s.unacknowledged.empty()) s.ackAwaitedSince = now;
   s.unacknowledged.push_back({s.sendNext++, std::move(datagram), now});
   s.unacknowledgedBytes += cost;
+  ENGINE_ASSERT(s.unacknowledgedBytes <= kNlMaxUnacknowledgedBytes, "a connection's unacknowledged data is capped");
   l.queuedBytes += cost;
   s.lastSent = now;
   return size;
@@ -95,12 +107,16 @@ void takeAck(Layer& l, SocketState& s, uint32_t next) {
   bool progress = false;
   while (!s.unacknowledged.empty() && comesBefore(s.unacknowledged.front().sequence, next)) {
     size_t cost = s.unacknowledged.front().datagram.size() + 1 + kQueuedDatagramOverhead;
+    ENGINE_ASSERT(s.unacknowledgedBytes >= cost, "a connection's unacknowledged bytes include every datagram's");
     s.unacknowledgedBytes -= cost;
-    l.queuedBytes -= cost;
+    releaseQueuedBytes(l, cost);
     s.unacknowledged.pop_front();
     progress = true;
   }
-  if (progress) s.retransmitAfter = kFirstRetransmit;
+  if (progress) {
+    s.retransmitAfter = kFirstRetransmit;
+    s.ackAwaitedSince = SteadyClock::now();
+  }
 }
 
 void sendAck(SocketState& s, int fd, SteadyClock::time_point now) {
@@ -132,8 +148,12 @@ std::chrono::milliseconds keepAliveInterval(int linkTimeoutMillis) {
   return std::chrono::milliseconds(interval);
 }
 
-bool silentTooLong(const SocketState& s, SteadyClock::time_point now) {
-  return s.linkTimeoutMillis > 0 && now - s.lastHeard > std::chrono::milliseconds(s.linkTimeoutMillis);
+// Keep-alives from a peer that takes nothing do not keep its connection: its unacknowledged data
+// would otherwise be held, and resent, for as long as it likes.
+bool linkTimedOut(const SocketState& s, SteadyClock::time_point now) {
+  if (s.linkTimeoutMillis <= 0) return false;
+  const auto limit = std::chrono::milliseconds(s.linkTimeoutMillis);
+  return now - s.lastHeard > limit || (!s.unacknowledged.empty() && now - s.ackAwaitedSince > limit);
 }
 
 bool connectDatagram(SocketState& s, const sockaddr_in& to) {
@@ -194,7 +214,7 @@ NLint readConnectedDatagram(Layer& l, SocketState& s, void* buffer, NLint size) 
     return copied;
   }
   auto now = SteadyClock::now();
-  if (silentTooLong(s, now)) return lose();
+  if (linkTimedOut(s, now)) return lose();
   if (s.ackDue) sendAck(s, s.fd, now);
   retransmit(s, s.fd, now);
   keepAlive(s, now);

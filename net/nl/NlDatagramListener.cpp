@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "net/nl/NlSocketTable.h"
+#include "runtime/EngineAssert.h"
 
 namespace nlsockets {
 
@@ -35,7 +36,7 @@ uint64_t peerKeyOf(const sockaddr_in& address) {
 }
 
 void dropQueue(Layer& l, SocketState& connection) {
-  l.queuedBytes -= connection.queuedBytes;
+  releaseQueuedBytes(l, connection.queuedBytes);
   connection.queuedBytes = 0;
   connection.queue.clear();
 }
@@ -51,6 +52,7 @@ bool enqueue(Layer& l, SocketState& connection, const uint8_t* data, size_t size
   connection.queue.emplace_back(data, data + size);
   connection.queuedBytes += cost;
   l.queuedBytes += cost;
+  ENGINE_ASSERT(connection.queuedBytes <= share && l.queuedBytes <= kNlMaxQueuedBytesTotal, "queues are capped");
   return true;
 }
 
@@ -60,6 +62,15 @@ void giveUp(Layer& l, const SocketState& listener, SocketState& connection) {
   dropQueue(l, connection);
   dropUnacknowledged(l, connection);
   sendOnLink(connection, listener.fd, kTagGoodbye, nullptr, 0);
+}
+
+// Gives a connection up for a newcomer. One its owner never took leaves every table at once:
+// nobody else knows its number, and kept it would cost memory for every hello of a flood.
+void evict(Layer& l, SocketState& listener, NLsocket id, const SocketRef& connection) {
+  if (connection && !connection->gone) giveUp(l, listener, *connection);
+  if (connection && connection->handedOut) return;
+  std::erase(listener.pendingAccepts, id);
+  l.sockets.erase(id);
 }
 
 // A new connection for a hello from an unknown address. A full table first gives up a connection
@@ -83,8 +94,9 @@ SocketRef admitConnection(Layer& l, NLsocket listenerId, SocketState& listener, 
       }
     }
     if (victim == listener.connections.end()) return nullptr;
-    if (victimState && !victimState->gone) giveUp(l, listener, *victimState);
+    NLsocket victimId = victim->second;
     listener.connections.erase(victim);
+    evict(l, listener, victimId, victimState);
   }
   auto connection = std::make_shared<SocketState>();
   connection->type = NL_UNRELIABLE;
@@ -99,6 +111,9 @@ SocketRef admitConnection(Layer& l, NLsocket listenerId, SocketState& listener, 
   l.sockets[id] = connection;
   listener.connections[connection->peerKey] = id;
   listener.pendingAccepts.push_back(id);
+  ENGINE_ASSERT(listener.connections.size() <= static_cast<size_t>(kNlMaxConnections) &&
+                    listener.pendingAccepts.size() <= listener.connections.size(),
+                "a listener's connections and those waiting to be accepted are capped");
   return connection;
 }
 
@@ -109,7 +124,7 @@ void sweepConnections(Layer& l, SocketState& listener, SteadyClock::time_point n
   for (auto& [key, id] : listener.connections) {
     SocketRef connection = findSocket(l, id);
     if (!connection || connection->gone) continue;
-    if (silentTooLong(*connection, now)) {
+    if (linkTimedOut(*connection, now)) {
       giveUp(l, listener, *connection);
       continue;
     }
@@ -244,8 +259,9 @@ NLint readAcceptedDatagram(Layer& l, SocketState& s, void* buffer, NLint size) {
     NLint length = std::min(static_cast<NLint>(datagram.size()), size);
     if (length > 0) std::memcpy(buffer, datagram.data(), static_cast<size_t>(length));
     size_t cost = datagram.size() + kQueuedDatagramOverhead;
+    ENGINE_ASSERT(s.queuedBytes >= cost, "a connection's queued bytes include every datagram's");
     s.queuedBytes -= cost;
-    l.queuedBytes -= cost;
+    releaseQueuedBytes(l, cost);
     s.queue.pop_front();
     setError(NL_NO_ERROR);
     return length;
@@ -297,7 +313,8 @@ NLsocket nlAcceptConnection(NLsocket listenSocket) {
   while (!s->pendingAccepts.empty()) {
     NLsocket id = s->pendingAccepts.front();
     s->pendingAccepts.pop_front();
-    if (findSocket(l, id)) {
+    if (SocketRef accepted = findSocket(l, id)) {
+      accepted->handedOut = true;
       setError(NL_NO_ERROR);
       return id;
     }

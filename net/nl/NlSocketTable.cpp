@@ -252,6 +252,12 @@ size_t nlQueuedBytes() {
   return l.queuedBytes;
 }
 
+size_t nlOpenSockets() {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  return l.sockets.size();
+}
+
 // [SECTION] addresses
 
 bool nlGetLocalAddr(NLsocket socket, NLaddress* address) {

@@ -69,7 +69,7 @@ struct SocketState {
 
   // Listening datagram socket: its connections by peer key, and those not yet handed out.
   std::unordered_map<uint64_t, NLsocket> connections;
-  std::deque<NLsocket> pendingAccepts;
+  std::deque<NLsocket> pendingAccepts;  // never more than connections holds
   SteadyClock::time_point lastSweep;
 
   // Accepted datagram connection.
@@ -79,6 +79,7 @@ struct SocketState {
   std::deque<std::vector<uint8_t>> queue;
   size_t queuedBytes = 0;
   bool pinned = false;
+  bool handedOut = false;  // nlAcceptConnection gave it to the owner, who must close it
 
   // Accepted and connected datagram sockets: the state of the emulated connection.
   bool gone = false;
@@ -99,6 +100,9 @@ struct SocketState {
   uint32_t sendNext = 0;
   uint32_t receiveNext = 0;
   bool ackDue = false;
+  // Since when the other end owes an acknowledgement: when data was sent with none outstanding, or
+  // the last acknowledgement that took some.
+  SteadyClock::time_point ackAwaitedSince;
   std::chrono::milliseconds retransmitAfter = kFirstRetransmit;
 };
 
@@ -151,6 +155,8 @@ bool linkDown(const SocketState& s, SteadyClock::time_point now);
 // Sends on the client's own descriptor, or on the listener's to the peer; nothing leaves while the
 // test seam holds the link down.
 bool sendOnLink(const SocketState& s, int fd, uint8_t tag, const void* data, size_t size);
+// Takes cost off the layer's count of queued bytes, which must hold it.
+void releaseQueuedBytes(Layer& l, size_t cost);
 // Forgets what this end sent and the other has not acknowledged, and its cost.
 void dropUnacknowledged(Layer& l, SocketState& s);
 // Sends data as the next sequenced datagram and keeps it until the other end acknowledges it.
@@ -161,8 +167,9 @@ void sendAck(SocketState& s, int fd, SteadyClock::time_point now);
 // Sends the oldest unacknowledged datagrams again when they are due.
 void retransmit(SocketState& s, int fd, SteadyClock::time_point now);
 std::chrono::milliseconds keepAliveInterval(int linkTimeoutMillis);
-// Whether the other end has been silent past the link time limit.
-bool silentTooLong(const SocketState& s, SteadyClock::time_point now);
+// Whether the other end has been silent, or has acknowledged nothing that waits, past the link time
+// limit.
+bool linkTimedOut(const SocketState& s, SteadyClock::time_point now);
 uint32_t getSequence(const uint8_t* in);
 // Connects a datagram socket to its server and says hello.
 bool connectDatagram(SocketState& s, const sockaddr_in& to);
