@@ -603,3 +603,29 @@ TEST_F(HostedService, PeersThatNeverAcknowledgeHoldUpNoOneElse) {
   }
   EXPECT_EQ(got, "from the client");
 }
+
+// Hellos from ever new addresses, far more than the connection table holds: the host keeps no more
+// than a table's worth of them, and its own session and a joined client go on working.
+TEST_F(HostedService, AHelloFloodFromManyAddressesCostsBoundedSocketsAndTheSessionWorks) {
+  ASSERT_EQ(cmdNetHost("27226"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  NetService client;
+  ASSERT_TRUE(client.join("127.0.0.1", 27226));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  const size_t before = nlOpenSockets();
+  size_t most = before;
+  for (int i = 0; i < 16 * kNlMaxConnections; ++i) {
+    RawPeer source(27226);  // a new port each time
+    source.send("C");
+    if (i % 256 == 0) most = std::max(most, nlOpenSockets());
+  }
+  nlThreadSleep(200);
+  most = std::max(most, nlOpenSockets());
+  EXPECT_LE(most, before + 2 * static_cast<size_t>(kNlMaxConnections));
+  EXPECT_EQ(cmdNetPlayerCount(), 2.0);
+  ASSERT_EQ(cmdNetSendMessage("101", "101", "own text"), 1.0);
+  EXPECT_EQ(messageWithin("101"), "own text");
+  ASSERT_TRUE(client.sendMessage(bert, 101, "through the hellos"));
+  EXPECT_EQ(messageWithin("101"), "through the hellos");
+}
