@@ -83,6 +83,16 @@ void copyOut(char* out, const char* text) {
 
 }  // namespace
 
+std::string workingFolder() {
+  char folder[4096];
+  return getcwd(folder, sizeof folder) != nullptr ? folder : "";
+}
+
+std::string pathSeenFrom(const std::string& path, const std::string& folder) {
+  if (path.empty() || path[0] == '/' || folder.empty() || folder == workingFolder()) return path;
+  return folder + "/" + path;
+}
+
 std::string systemTemporaryFolder() {
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || folder[0] != '/') return "/tmp/";

@@ -24,6 +24,14 @@ std::string systemTemporaryFolder();
 // a pipe or socket never opens (opening a pipe would wait for a writer or reader).
 FILE* openFileAnyCase(const char* path, const char* mode);
 
+// The working folder as an absolute path; empty when it cannot be read.
+std::string workingFolder();
+
+// path as seen from folder (a workingFolder() taken earlier): path itself when it is absolute, when
+// folder is empty or when folder is still the working folder, else folder + "/" + path. Lets a
+// write-back reach the file that was read even after the working folder changed.
+std::string pathSeenFrom(const std::string& path, const std::string& folder);
+
 // The path that openFileAnyCase(path, "wb") writes: path itself when it opens, else the first
 // case-insensitive match in its directory, else path (to be created). Prints the same lines.
 std::string writePathAnyCase(const char* path);

@@ -70,6 +70,11 @@ void PrintTo(const SavedFileCase& c, std::ostream* out) { *out << c.label; }
 
 [[noreturn]] void exitWithCode(int code) { std::_Exit(100 + code); }
 
+void limitFileSize() {
+  const rlimit limit{kFileSizeLimit, kFileSizeLimit};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 const SavedFileCase kSavedFileCases[] = {
     {"Channel", "data.bin", bytesOf(1000, 1), nullptr,
      [] {
@@ -117,8 +122,7 @@ class SavedFile : public ScratchDirectory, public testing::WithParamInterface<Sa
   // Runs the case's write in a child with the file size limit; SIGXFSZ kills it or is ignored.
   static void writeLimited(bool killed) {
     std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-    const rlimit limit{kFileSizeLimit, kFileSizeLimit};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    limitFileSize();
     std::_Exit(GetParam().write());
   }
 
@@ -207,30 +211,64 @@ TEST_P(HardLinkedSavedFile, WithRoomBothNamesHoldTheNewFile) {
 INSTANTIATE_TEST_SUITE_P(Writers, HardLinkedSavedFile, testing::ValuesIn(kSavedFileCases),
                          [](const testing::TestParamInfo<SavedFileCase>& info) { return info.param.label; });
 
-// A channel is opened for writing, the working folder changes, then it is closed: the file lands
-// where it was opened, whole, and nothing is left behind.
-TEST_F(ScratchDirectory, AChannelClosedAfterAFolderChangeLandsWhereItWasOpened) {
-  writeFile("record.bin", "old");
+// A file is opened or loaded, the working folder changes, then it is written: it lands where it
+// was opened, whole, and nothing is left behind, here or there.
+struct FolderChangeCase {
+  const char* label;
+  void (*openHere)();  // opens or loads "saved.txt" in the first folder
+  void (*finish)();    // writes it, in the second folder
+  const char* saved;   // what saved.txt then holds
+};
+
+void PrintTo(const FolderChangeCase& c, std::ostream* out) { *out << c.label; }
+
+const FolderChangeCase kFolderChangeCases[] = {
+    {"Channel", [] { cmdOpenFile(1, "saved.txt", 0); },
+     [] {
+       cmdWriteString(1, "new");
+       cmdCloseFile(1);
+     },
+     "new"},
+    {"IniWriteBack",
+     [] {
+       cmdOpenIni("saved.txt");
+       cmdWriteIni("s", "k", "new");
+     },
+     [] { cmdOpenIni("other.ini"); }, "[s]\r\nk=new\r\n"},
+    {"LineDocumentWriteBack", [] { cmdWriteFileLine("saved.txt", 0, "new"); }, [] { cmdReadFileLine("other.txt", 0); },
+     "new\r\nk=old\r\n"},
+};
+
+class FolderChange : public ScratchDirectory, public testing::WithParamInterface<FolderChangeCase> {
+ protected:
+  void TearDown() override {
+    iniFile.clear();
+    lineDocument.clear();
+    ScratchDirectory::TearDown();
+  }
+};
+
+TEST_P(FolderChange, AFileWrittenAfterAFolderChangeLandsWhereItWasOpened) {
+  writeFile("saved.txt", "[s]\r\nk=old\r\n");
   std::filesystem::create_directory("elsewhere");
   EXPECT_EXIT(
       {
         setRuntimeErrorHandler(exitWithCode);
-        if (cmdOpenFile(1, "record.bin", 0) != 1 || cmdOpenFile(2, "new.bin", 0) != 1) std::_Exit(1);
-        if (!setCurrentDirectory("elsewhere")) std::_Exit(2);
-        cmdWriteWord(1, 999);
-        cmdWriteWord(2, 7);
-        cmdCloseFile(1);
-        cmdCloseFile(2);
+        GetParam().openHere();
+        if (!setCurrentDirectory("elsewhere")) std::_Exit(1);
+        GetParam().finish();
         std::_Exit(0);
       },
       testing::ExitedWithCode(0), "");
-  EXPECT_EQ(readFile("record.bin"), "\xE7\x03");
-  EXPECT_EQ(readFile("new.bin"), std::string("\x07\x00", 2));
+  EXPECT_EQ(readFile("saved.txt"), GetParam().saved);
   EXPECT_TRUE(std::filesystem::is_empty("elsewhere"));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(root)) names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"elsewhere", "new.bin", "record.bin"}));
+  EXPECT_EQ(names, (std::set<std::string>{"elsewhere", "saved.txt"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, FolderChange, testing::ValuesIn(kFolderChangeCases),
+                         [](const testing::TestParamInfo<FolderChangeCase>& info) { return info.param.label; });
 
 // A process id that no process has: a child that has ended and been waited for.
 pid_t goneProcessId() {
@@ -336,6 +374,31 @@ TEST_P(SharedRecord, AWriteThatAPlainOverwriteAllowsLandsInTheFile) {
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, std::set<std::string>{"rekord.txt"});
   EXPECT_TRUE(std::filesystem::is_empty(temporaryFolder)) << "the kept old contents are gone";
+}
+
+// A longer record, so that the write can be cut off while it overwrites the file: the old contents
+// are kept (in the temporary folder when the record's folder cannot take them), and the next
+// reader puts them back.
+TEST_P(SharedRecord, AWriteCutOffInPlaceIsPutBackByTheNextReader) {
+  const std::string old = bytesOf(1000, 5);
+  writeFile("install/rekord.txt", old);
+  EXPECT_EXIT(
+      {
+        setRuntimeErrorHandler(exitWithCode);
+        if (setgroups(0, nullptr) != 0 || setgid(kGroup) != 0 || setuid(kWriter) != 0) std::_Exit(1);
+        limitFileSize();
+        cmdOpenFile(1, "install/rekord.txt", 0);
+        cmdWriteString(1, RuntimeString(std::string(10000, 'n').c_str()));
+        cmdCloseFile(1);
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(readThroughTheFileLayer("install/rekord.txt"), old);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("install"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"rekord.txt"});
+  EXPECT_TRUE(std::filesystem::is_empty(temporaryFolder)) << "the kept old contents are gone once put back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedRecord, testing::ValuesIn(kSharedRecordCases),
