@@ -8,11 +8,13 @@
 // permission bits and its owner and group when the target exists, else those of a newly created
 // file; where the owner or group cannot be given, the target is written in place.
 //
-// The kept copy of an in-place write is ".keep-DEVICE-INODE" (the target's numbers, so every name
-// of a hard-linked file finds it), beside the target or in the temporary folder. It is created
-// write-only, locked, filled, synced and only then made readable (0600): a readable copy holds the
-// whole old contents, a write-only one was cut off before the target was touched. A copy nobody
-// holds locked belongs to a writer that is gone.
+// The kept copy of an in-place write is ".NAME.keep" beside the target, or where the folder cannot
+// take it ".keep-DEVICE-INODE-NAME" in the temporary folder (the numbers of the target's folder).
+// It is created write-only, locked, filled, synced and only then made readable (0600): a readable
+// copy holds the whole old contents, a write-only one was cut off before the target was touched. A
+// copy nobody holds locked belongs to a writer that is gone. It is found by the name it was
+// written under: a reader through another hard link of the file does not see it, and a new file
+// made under the name after the old one was removed drops it.
 #include "files/FileReplacement.h"
 
 #include <dirent.h>
@@ -176,9 +178,15 @@ bool copyContents(int from, int to) {
   return ftruncate(to, offset) == 0 && fsync(to) == 0;
 }
 
-std::string keptCopyName(dev_t device, ino_t inode) {
-  return ".keep-" + std::to_string(static_cast<unsigned long long>(device)) + "-" +
-         std::to_string(static_cast<unsigned long long>(inode));
+// The kept copy's name beside the file.
+std::string keptNameBeside(const std::string& name) { return "." + name.substr(0, kMaxNameInTemporary) + ".keep"; }
+
+// The kept copy's name in the temporary folder: the file's folder (by its numbers) and name.
+std::string keptNameElsewhere(int folder, const std::string& name) {
+  struct stat status;
+  if (fstat(folder, &status) != 0) return "";
+  return ".keep-" + std::to_string(static_cast<unsigned long long>(status.st_dev)) + "-" +
+         std::to_string(static_cast<unsigned long long>(status.st_ino)) + "-" + name.substr(0, kMaxNameInTemporary);
 }
 
 // The temporary folder as a descriptor, for kept copies that cannot lie beside their file.
@@ -186,6 +194,7 @@ int openTemporaryFolder() { return openFolder(systemTemporaryFolder()); }
 
 // Makes the kept copy of the file open as target in folder: the descriptor, locked, or -1.
 int keepOldContents(int folder, const std::string& keptName, int target) {
+  if (keptName.empty()) return -1;
   const int fd = openat(folder, keptName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0200);
   if (fd < 0) return -1;
   flock(fd, LOCK_EX);
@@ -202,9 +211,11 @@ int keepOldContents(int folder, const std::string& keptName, int target) {
   return -1;
 }
 
-// restoreInterruptedWrite for the kept copy keptName in folder of the file open as target.
-// False when the kept copy is there and could not be put back.
+// Puts the kept copy keptName in folder back into the file open as target and removes it, unless
+// its writer still holds it. With no target (the file is gone, so the copy belongs to nothing) it
+// is only removed. False when the kept copy is there and could not be put back.
 bool restoreFromKeptCopy(int folder, const std::string& keptName, int target) {
+  if (folder < 0 || keptName.empty()) return true;
   int kept = openat(folder, keptName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   // One that was cut off while it was made is not readable yet, but can be locked and removed.
   if (kept < 0 && errno == EACCES)
@@ -217,43 +228,41 @@ bool restoreFromKeptCopy(int folder, const std::string& keptName, int target) {
   if (flock(kept, LOCK_EX | LOCK_NB) == 0 && fstat(kept, &status) == 0 && S_ISREG(status.st_mode) &&
       fstatat(folder, keptName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == status.st_ino) {
     // Not yet readable: cut off while it was made, before the file itself was touched.
-    if ((status.st_mode & 0777) == kKeptCopyComplete) restored = copyContents(kept, target);
+    if (target >= 0 && (status.st_mode & 0777) == kKeptCopyComplete) restored = copyContents(kept, target);
     if (restored) unlinkat(folder, keptName.c_str(), 0);
   }
   close(kept);
   return restored;
 }
 
-// Puts back the file open as target in the folder fd from its kept copy, beside it or in the
-// temporary folder, if an in-place write of it was cut off.
-void restoreOpenFile(int folder, int target) {
-  struct stat status;
-  if (fstat(target, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  const std::string keptName = keptCopyName(status.st_dev, status.st_ino);
-  restoreFromKeptCopy(folder, keptName, target);
+// Puts back the file name in folder (open as target, or -1 when it does not exist) from its kept
+// copy, beside it or in the temporary folder, if an in-place write of it was cut off.
+void restoreOpenFile(int folder, const std::string& name, int target) {
+  restoreFromKeptCopy(folder, keptNameBeside(name), target);
   const int temporaryFolder = openTemporaryFolder();
-  if (temporaryFolder < 0) return;
-  restoreFromKeptCopy(temporaryFolder, keptName, target);
-  close(temporaryFolder);
+  restoreFromKeptCopy(temporaryFolder, keptNameElsewhere(folder, name), target);
+  if (temporaryFolder >= 0) close(temporaryFolder);
 }
 
 }  // namespace
 
 void restoreInterruptedWrite(const char* path) {
   if (path == nullptr) return;
-  struct stat status;
-  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  // Only when a kept copy is there at all: this runs before every read of a file.
-  const std::string keptName = keptCopyName(status.st_dev, status.st_ino);
   std::string folder;
   std::string name;
   splitPath(followLinks(path), folder, name);
-  struct stat kept;
-  const bool beside = stat((folder + "/" + keptName).c_str(), &kept) == 0;
-  if (!beside && stat((systemTemporaryFolder() + keptName).c_str(), &kept) != 0) return;
+  // Only when a kept copy is there at all: this runs before every read of a file.
+  struct stat status;
+  if (stat((folder + "/" + keptNameBeside(name)).c_str(), &status) != 0) {
+    const int folderFd = openFolder(folder);
+    const std::string elsewhere = folderFd >= 0 ? keptNameElsewhere(folderFd, name) : "";
+    if (folderFd >= 0) close(folderFd);
+    if (elsewhere.empty() || stat((systemTemporaryFolder() + elsewhere).c_str(), &status) != 0) return;
+  }
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return;
   const int folderFd = openFolder(folder);
   const int target = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (folderFd >= 0 && target >= 0) restoreOpenFile(folderFd, target);
+  if (folderFd >= 0 && target >= 0) restoreOpenFile(folderFd, name, target);
   if (target >= 0) close(target);
   if (folderFd >= 0) close(folderFd);
 }
@@ -300,13 +309,15 @@ bool FileReplacement::begin(const char* path) {
     }
     const int old = openat(folder, name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (old >= 0) {
-      restoreOpenFile(folder, old);
+      restoreOpenFile(folder, name, old);
       close(old);
     }
     targetDevice = status.st_dev;
     targetInode = status.st_ino;
   }
   removeStaleTemporaries(folder, name.substr(0, kMaxNameInTemporary));
+  // A kept copy of a file that has since been removed belongs to nothing now.
+  if (!exists) restoreOpenFile(folder, name, -1);
 
   // A rename would split a file with further hard links from them.
   inPlace = exists && status.st_nlink > 1;
@@ -355,10 +366,11 @@ bool FileReplacement::commitInPlace(FILE* contents) {
   }
   // The old contents are kept beside the file, or where the folder cannot take them, in the
   // temporary folder.
-  const std::string keptName = keptCopyName(status.st_dev, status.st_ino);
+  std::string keptName = keptNameBeside(name);
   int keptFolder = folder;
   int kept = keepOldContents(folder, keptName, out);
   if (kept < 0) {
+    keptName = keptNameElsewhere(folder, name);
     keptFolder = openTemporaryFolder();
     if (keptFolder >= 0) kept = keepOldContents(keptFolder, keptName, out);
   }

@@ -208,6 +208,20 @@ TEST_P(HardLinkedSavedFile, WithRoomBothNamesHoldTheNewFile) {
   EXPECT_EQ(namesInTheFolder(), bothNames());
 }
 
+// The old contents kept for a cut-off write belong to that file: once it is removed and a new file
+// is written under its name, they must never come back into it.
+TEST_P(HardLinkedSavedFile, KeptContentsOfARemovedFileNeverComeBack) {
+  EXPECT_EXIT(writeLimited(true), testing::KilledBySignal(SIGXFSZ), "");
+  std::filesystem::remove(GetParam().onDisk);
+  FileReplacement replacement;
+  ASSERT_TRUE(replacement.begin(GetParam().onDisk));
+  std::fputs("fresh", replacement.stream());
+  ASSERT_TRUE(replacement.commit());
+  EXPECT_EQ(readThroughTheFileLayer(GetParam().onDisk), "fresh");
+  EXPECT_EQ(namesInTheFolder(), bothNames());
+  EXPECT_TRUE(temporaryFolderIsEmpty(temporaryFolder));
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, HardLinkedSavedFile, testing::ValuesIn(kSavedFileCases),
                          [](const testing::TestParamInfo<SavedFileCase>& info) { return info.param.label; });
 
