@@ -182,11 +182,14 @@ bool copyContents(int from, int to) {
 std::string keptNameBeside(const std::string& name) { return "." + name.substr(0, kMaxNameInTemporary) + ".keep"; }
 
 // The kept copy's name in the temporary folder: the file's folder (by its numbers) and name.
+std::string keptNameElsewhere(const struct stat& folder, const std::string& name) {
+  return ".keep-" + std::to_string(static_cast<unsigned long long>(folder.st_dev)) + "-" +
+         std::to_string(static_cast<unsigned long long>(folder.st_ino)) + "-" + name.substr(0, kMaxNameInTemporary);
+}
+
 std::string keptNameElsewhere(int folder, const std::string& name) {
   struct stat status;
-  if (fstat(folder, &status) != 0) return "";
-  return ".keep-" + std::to_string(static_cast<unsigned long long>(status.st_dev)) + "-" +
-         std::to_string(static_cast<unsigned long long>(status.st_ino)) + "-" + name.substr(0, kMaxNameInTemporary);
+  return fstat(folder, &status) == 0 ? keptNameElsewhere(status, name) : "";
 }
 
 // The temporary folder as a descriptor, for kept copies that cannot lie beside their file.
@@ -254,10 +257,8 @@ void restoreInterruptedWrite(const char* path) {
   // Only when a kept copy is there at all: this runs before every read of a file.
   struct stat status;
   if (stat((folder + "/" + keptNameBeside(name)).c_str(), &status) != 0) {
-    const int folderFd = openFolder(folder);
-    const std::string elsewhere = folderFd >= 0 ? keptNameElsewhere(folderFd, name) : "";
-    if (folderFd >= 0) close(folderFd);
-    if (elsewhere.empty() || stat((systemTemporaryFolder() + elsewhere).c_str(), &status) != 0) return;
+    if (stat(folder.c_str(), &status) != 0) return;
+    if (stat((systemTemporaryFolder() + keptNameElsewhere(status, name)).c_str(), &status) != 0) return;
   }
   if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return;
   const int folderFd = openFolder(folder);
