@@ -3,7 +3,10 @@
 // program that plays them for a while.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "sound/SampleFileCheck.h"
 #include "support/ChildProcess.h"
@@ -66,13 +69,64 @@ Bytes aiffWithOddChunkFirst() {
   return b;
 }
 
-// Two Ogg Vorbis identification pages, each starting a logical stream (a chained stream).
-Bytes chainedOgg(uint32_t secondChannels, uint32_t secondRate) {
+// Two Ogg Vorbis identification pages, each starting a logical stream (a chained stream), with
+// junkBytes bytes between them; the second page is flagged as a beginning unless told otherwise.
+Bytes chainedOgg(uint32_t secondChannels, uint32_t secondRate, size_t junkBytes = 0, bool flagged = true) {
   Bytes b = samplefiles::oggIdentification(2, 44100);
   const Bytes second = samplefiles::oggIdentification(secondChannels, secondRate);
   b[5] = 2;
+  b.insert(b.end(), junkBytes, 'J');
   b.insert(b.end(), second.begin(), second.end());
-  b[b.size() - second.size() + 5] = 2;
+  b[b.size() - second.size() + 5] = flagged ? 2 : 0;
+  return b;
+}
+
+// Where a second page starting at this offset straddles the blocks the gate searches the file in.
+constexpr size_t kAcrossTheSearchBlock = 64 * 1024 - 2;
+
+// b with text written over it at at (another format's signature over a module).
+Bytes overwritten(Bytes b, size_t at, const std::string& text) {
+  if (b.size() < at + text.size()) b.resize(at + text.size());
+  std::copy(text.begin(), text.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+  return b;
+}
+
+Bytes withLe16(Bytes b, size_t at, uint32_t value) {
+  b[at] = static_cast<uint8_t>(value);
+  b[at + 1] = static_cast<uint8_t>(value >> 8);
+  return b;
+}
+
+// Headers of the other three module formats passed on, each with its tables (enough for the gate,
+// not for playing): Scream Tracker 3 with two orders, FastTracker 2 version 1.04 with four channels
+// and one pattern, Impulse Tracker with two orders.
+Bytes s3mHeader() {
+  Bytes b(96, 0);
+  b = overwritten(b, 0, "gate test");
+  b[28] = 0x1A;
+  b[29] = 16;
+  b = withLe16(b, 32, 2);
+  b = overwritten(b, 44, "SCRM");
+  b.push_back(0);
+  b.push_back(255);
+  return b;
+}
+Bytes xmHeader() {
+  Bytes b = overwritten({}, 0, "Extended Module: gate test");
+  b.resize(37, ' ');
+  b.push_back(0x1A);
+  b = overwritten(b, 38, "FastTracker v2.00   ");
+  samplefiles::le(b, 0x0104, 2);
+  samplefiles::le(b, 276, 4);
+  for (uint32_t field : {1, 0, 4, 1, 0, 1, 6, 125}) samplefiles::le(b, field, 2);
+  b.resize(60 + 276, 0);
+  return b;
+}
+Bytes itHeader() {
+  Bytes b = overwritten(Bytes(192, 0), 0, "IMPMgate test");
+  b = withLe16(b, 32, 2);
+  b.push_back(0);
+  b.push_back(255);
   return b;
 }
 
@@ -135,9 +189,42 @@ std::vector<MusicCase> gateCases() {
       {"Mp3Frame", "music", Bytes{0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0, 0, 0, 0, 0}, true},
       {"TextNamedMp3", "music.mp3", textFile(), false},
       {"TooShortToTell", "music", Bytes{'R', 'I', 'F', 'F'}, false},
+      // SDL_mixer's module decoder gives a file to the first of its loaders that takes it: 669, AMF,
+      // ASY, DSM, FAR, GDM, IT and IMF come before MOD; MED, MTM, OKT before S3M; STM, STX, ULT,
+      // UMX and UNI before XM. A file made for one of the others reached that loader.
+      {"S3m", "music", s3mHeader(), true},
+      {"Xm", "music", xmHeader(), true},
+      {"It", "music", itHeader(), true},
+      {"ModuleWithGdmHeader", "music", overwritten(overwritten(modFile(), 0, "GDM\xfe"), 71, "GMFS"), false},
+      {"ModuleWithDsmHeader", "music", overwritten(overwritten(modFile(), 0, "RIFF"), 8, "DSMF"), false},
+      {"ModuleWith669Header", "music", overwritten(modFile(), 0, "if"), false},
+      {"ModuleWithExtended669Header", "music", overwritten(modFile(), 0, "JN"), false},
+      {"ModuleWithAmfHeader", "music", overwritten(modFile(), 0, "AMF\x0e"), false},
+      {"ModuleWithAsylumHeader", "music", overwritten(modFile(), 0, "ASYLUM Music Format V1.0"), false},
+      {"ModuleWithFarandoleHeader", "music", overwritten(overwritten(modFile(), 0, "FAR\xfe"), 44, "\r\n\x1a"), false},
+      {"ModuleWithImagoHeader", "music", overwritten(modFile(), 60, "IM10"), false},
+      {"ModuleWithBrokenItHeader", "music", withLe16(overwritten(modFile(), 0, "IMPM"), 32, 300), false},
+      {"ModuleWithS3mSignature", "music", overwritten(modFile(), 44, "SCRM"), true},
+      {"ModuleSignedMK", "music", overwritten(modFile(), 1080, "M!K!"), true},
+      {"ModuleSignedNT", "music", overwritten(modFile(), 1080, "N.T."), false},
+      {"ModuleSignedTdz", "music", overwritten(modFile(), 1080, "TDZ4"), false},
+      {"S3mNamedLikeMed", "music", overwritten(s3mHeader(), 0, "MMD0"), false},
+      {"S3mNamedLikeMultiTracker", "music", overwritten(s3mHeader(), 0, "MTM\x10"), false},
+      {"XmWithS3mSignature", "music", overwritten(xmHeader(), 44, "SCRM"), false},
+      {"XmWithScreamTracker2Header", "music", overwritten(xmHeader(), 20, "!Scream!\x1a\x02"), false},
+      {"XmOtherVersion", "music", withLe16(xmHeader(), 58, 0x0102), false},
+      {"XmTempoTooSlow", "music", withLe16(xmHeader(), 78, 31), false},
       {"OggChained", "music.ogg", chainedOgg(1, 22050), true},
       {"OggChainedRateHuge", "music.ogg", chainedOgg(2, 100000000), false},
       {"OggChainedNoChannels", "music", chainedOgg(0, 44100), false},
+      // The decoder finds pages wherever they start, also after bytes that belong to none.
+      {"OggChainedAfterJunkByte", "music.ogg", chainedOgg(1, 22050, 1), true},
+      {"OggChainedRate3AfterJunkByte", "music.ogg", chainedOgg(2, 3, 1), false},
+      {"OggChainedRateHugeAfterJunkByte", "music.ogg", chainedOgg(2, 2000000000, 1), false},
+      {"OggChainedRate3AcrossTheSearchBlock", "music.ogg", chainedOgg(2, 3, kAcrossTheSearchBlock - 58), false},
+      {"OggUnflaggedRate3AfterJunkByte", "music.ogg", chainedOgg(2, 3, 1, false), false},
+      {"OggChainedAcrossTheSearchBlock", "music.ogg", chainedOgg(2, 22050, kAcrossTheSearchBlock - 58), true},
+
   };
 }
 
@@ -191,28 +278,63 @@ std::vector<MusicCase> programCases() {
   };
 }
 
+// Runs the probe program on the music file at path for a third of a second. A hang is ended after
+// 30 s and fails the test like a crash does.
+ChildResult playInProgram(const soundtest::ScratchDirectory& scratch, const std::string& path) {
+  return runChild("/usr/bin/timeout", {"-s", "KILL", "30", "/usr/bin/env", "SDL_AUDIODRIVER=dummy", SOUND_PROBE,
+                                       scratch.file("no-sample.wav"), path, "300"});
+}
+
+std::string refusal(const std::string& path) {
+  return "PLAYMUSIC:\nUnsupported or damaged music file '" + path + "'\nmusic 0\n";
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 class MusicFileInProgram : public ::testing::TestWithParam<MusicCase> {};
 
 TEST_P(MusicFileInProgram, PlaysOrIsReportedWithoutHarm) {
   soundtest::ScratchDirectory scratch;
   const std::string path = scratch.file(GetParam().fileName);
-  const Bytes& bytes = GetParam().bytes;
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-
-  // A hang is ended after 30 s and fails the test like a crash does.
-  const ChildResult child = runChild("/usr/bin/timeout", {"-s", "KILL", "30", "/usr/bin/env", "SDL_AUDIODRIVER=dummy",
-                                                          SOUND_PROBE, scratch.file("no-sample.wav"), path, "300"});
+  writeFile(path, GetParam().bytes);
+  const ChildResult child = playInProgram(scratch, path);
   EXPECT_EQ(child.status, 0) << child.out << child.err;
   if (GetParam().plays) {
     EXPECT_NE(child.out.find("\nmusic 1\n"), std::string::npos) << child.out;
   } else {
-    EXPECT_NE(child.out.find("PLAYMUSIC:\nUnsupported or damaged music file '" + path + "'\nmusic 0\n"),
-              std::string::npos)
-        << child.out;
+    EXPECT_NE(child.out.find(refusal(path)), std::string::npos) << child.out;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MusicFileInProgram, ::testing::ValuesIn(programCases()), caseName);
+
+// A real chained Ogg Vorbis file whose second stream, after one byte of junk, claims a rate SDL's
+// converter cannot take: the decoder skips the junk and switched to that stream, and the program
+// died in the converter. The same chain at a usable rate plays.
+TEST(MusicFileInProgram, ChainedOggWithAnUnusableRateAfterJunkIsReported) {
+  if (!soundtest::soxAvailable()) GTEST_SKIP() << "sox is not installed; it writes the Ogg Vorbis test file";
+  soundtest::ScratchDirectory scratch;
+  const std::string tone = scratch.file("tone.ogg");
+  ASSERT_TRUE(soundtest::writeOggTone(tone, 0.1, 2));
+  std::ifstream in(tone, std::ios::binary);
+  const Bytes stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const uint32_t rate : {3u, 2000000000u, 22050u}) {
+    SCOPED_TRACE(rate);
+    const Bytes chained = samplefiles::chainedOggStreams(stream, 1, rate);
+    ASSERT_FALSE(chained.empty()) << "sox did not write whole Ogg pages";
+    const std::string path = scratch.file("chained-" + std::to_string(rate) + ".ogg");
+    writeFile(path, chained);
+    const ChildResult child = playInProgram(scratch, path);
+    EXPECT_EQ(child.status, 0) << child.out << child.err;
+    if (rate == 22050) {
+      EXPECT_NE(child.out.find("\nmusic 1\n"), std::string::npos) << child.out;
+    } else {
+      EXPECT_NE(child.out.find(refusal(path)), std::string::npos) << child.out;
+    }
+  }
+}
 
 }  // namespace
