@@ -81,8 +81,8 @@ Bytes chainedOgg(uint32_t secondChannels, uint32_t secondRate, size_t junkBytes 
   return b;
 }
 
-// Where a second page starting at this offset straddles the blocks the gate searches the file in.
-constexpr size_t kAcrossTheSearchBlock = 64 * 1024 - 2;
+// Junk that puts chainedOgg's second page across two of the 64 KB blocks the gate searches in.
+size_t junkToTheSearchBlockEdge() { return 64 * 1024 - 2 - samplefiles::oggIdentification(2, 44100).size(); }
 
 // b with text written over it at at (another format's signature over a module).
 Bytes overwritten(Bytes b, size_t at, const std::string& text) {
@@ -221,9 +221,9 @@ std::vector<MusicCase> gateCases() {
       {"OggChainedAfterJunkByte", "music.ogg", chainedOgg(1, 22050, 1), true},
       {"OggChainedRate3AfterJunkByte", "music.ogg", chainedOgg(2, 3, 1), false},
       {"OggChainedRateHugeAfterJunkByte", "music.ogg", chainedOgg(2, 2000000000, 1), false},
-      {"OggChainedRate3AcrossTheSearchBlock", "music.ogg", chainedOgg(2, 3, kAcrossTheSearchBlock - 58), false},
+      {"OggChainedRate3AcrossTheSearchBlock", "music.ogg", chainedOgg(2, 3, junkToTheSearchBlockEdge()), false},
       {"OggUnflaggedRate3AfterJunkByte", "music.ogg", chainedOgg(2, 3, 1, false), false},
-      {"OggChainedAcrossTheSearchBlock", "music.ogg", chainedOgg(2, 22050, kAcrossTheSearchBlock - 58), true},
+      {"OggChainedAcrossTheSearchBlock", "music.ogg", chainedOgg(2, 22050, junkToTheSearchBlockEdge()), true},
 
   };
 }
