@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -248,6 +249,24 @@ TEST(MusicGate, PicksTheDecoderByExtensionFirst) {
   EXPECT_EQ(musicKindOf("music.kar", file), MusicKind::Midi);
   EXPECT_EQ(musicKindOf("music.mpeg", file), MusicKind::Mp3);
   EXPECT_EQ(musicKindOf("music.xm", file), MusicKind::Wave);
+}
+
+// The music player reads the file through a window rather than from memory; a second stream whose
+// first page lies across two of the blocks the gate searches is found there as well.
+TEST(MusicGate, FindsEveryStreamOfAFileOnDisk) {
+  soundtest::ScratchDirectory scratch;
+  for (const uint32_t rate : {3u, 22050u}) {
+    SCOPED_TRACE(rate);
+    const std::string path = scratch.file("music.ogg");
+    const Bytes bytes = chainedOgg(2, rate, junkToTheSearchBlockEdge());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    SoundFileStream stream(file);
+    EXPECT_EQ(musicFileAcceptable(musicKindOf(path.c_str(), stream), stream), rate == 22050);
+    std::fclose(file);
+  }
 }
 
 // Files played as music by a whole program for a third of a second: each crashed the process,
