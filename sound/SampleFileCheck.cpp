@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -371,44 +372,76 @@ bool vorbisIdentificationAcceptable(const ByteView& view, uint64_t packet) {
          view.le32(packet + 12, rate) && withinLimits(channels, rate);
 }
 
-// The page at at, if one starts there (27-byte header: capture pattern, version, header type at +5
-// with bit 1 flagging the first page of a logical stream, segment count at +26; then that many
-// lacing values, then the body), passes when it cannot start a stream SDL_mixer would convert
-// from: a first page must carry a Vorbis identification packet within the limits, and so must any
-// other page whose body opens like one. Pages cut short by the end of the file pass; no decoder
-// can take a packet from them.
-bool oggPageAcceptable(const ByteView& view, uint64_t at) {
-  uint32_t type = 0, segments = 0;
-  if (!view.u8(at + 5, type) || !view.u8(at + 26, segments) || !view.has(at + 27, segments)) return true;
-  const uint64_t body = at + 27 + segments;
-  if ((type & 0x02) != 0 || view.matches(body, "\x01vorbis", 7)) return vorbisIdentificationAcceptable(view, body);
-  return true;
+// The checksum of an Ogg page: CRC-32 with the polynomial 0x04C11DB7, not reflected, over the
+// whole page with its checksum field (at +22) read as zero.
+uint32_t oggPageChecksum(const uint8_t* page, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t crc = i << 24;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+      t[i] = crc;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
+    crc = crc << 8 ^ table[(crc >> 24 ^ byte) & 0xFF];
+  }
+  return crc;
 }
 
-// The first page carries the identification packet. A chained stream starts another logical
-// stream, with its own identification packet, on a later page flagged as a beginning; SDL_mixer's
-// music player builds a new converter from each. The decoder finds its pages by looking for the
-// capture pattern "OggS" wherever it is, skipping any bytes between pages, so the whole file is
-// searched the same way and every page found there checked: a superset of the pages the decoder
-// accepts (it also needs their checksums to match). Chained files are kept, not refused: they are
-// valid Ogg Vorbis, and refusing them would need the same search to find the second stream.
+// True when a page starts at at that the decoder would take: a 27-byte header (capture pattern,
+// version, header type at +5, serial number at +14, checksum at +22, segment count at +26), that
+// many lacing values adding up to the body size, the whole page inside the file and its checksum
+// right. serial and type are the page's.
+bool oggPageAt(const ByteView& view, uint64_t at, uint32_t& serial, uint32_t& type, std::vector<uint8_t>& page) {
+  uint32_t segments = 0, checksum = 0;
+  uint8_t lacing[255];
+  if (!view.u8(at + 26, segments) || !view.bytes(at + 27, segments, lacing)) return false;
+  uint64_t size = 27 + segments;
+  for (uint32_t i = 0; i < segments; ++i) size += lacing[i];
+  page.resize(static_cast<size_t>(size));
+  if (!view.bytes(at, page.size(), page.data())) return false;
+  checksum = static_cast<uint32_t>(ByteReader::littleAt(page.data() + 22, 4));
+  serial = static_cast<uint32_t>(ByteReader::littleAt(page.data() + 14, 4));
+  type = page[5];
+  return checksum == oggPageChecksum(page.data(), page.size());
+}
+
+// The first page carries the identification packet. The decoder finds its pages by looking for the
+// capture pattern "OggS" wherever it is, skipping any bytes between pages and pages whose checksum
+// is wrong, so the whole file is searched the same way. A page of another logical stream (a page
+// flagged as a beginning, bit 1 of the header type, or one with another serial number), or another
+// identification packet, makes a chained file, which is refused: SDL_mixer's music player builds a
+// new converter for each stream it switches to, which crashed on rates it cannot take, and leaks
+// the buffer of the old one at every switch (about 20 KB, on every loop of the track). Refusing
+// chained files needs the same search that checking every stream would, and plays nothing less
+// that the runtime could play safely.
 bool oggAcceptable(const ByteView& view) {
-  uint32_t segments = 0;
-  if (!view.tagAt(0, "OggS") || !view.u8(26, segments) || !vorbisIdentificationAcceptable(view, 27 + segments))
+  uint32_t segments = 0, firstSerial = 0;
+  if (!view.tagAt(0, "OggS") || !view.u8(26, segments) || !vorbisIdentificationAcceptable(view, 27 + segments) ||
+      !view.le32(14, firstSerial))
     return false;
   constexpr size_t kBlockBytes = 64 * 1024;
   constexpr size_t kOverlap = 3;  // a capture pattern across two blocks is found in the first
-  std::vector<uint8_t> block(kBlockBytes + kOverlap);
+  std::vector<uint8_t> block(kBlockBytes + kOverlap), page;
   for (uint64_t start = 0; start < view.length(); start += kBlockBytes) {
     const size_t count = static_cast<size_t>(std::min<uint64_t>(block.size(), view.length() - start));
     if (!view.bytes(start, count, block.data())) return false;
     const size_t last = std::min(count, kBlockBytes);  // positions this block owns
-    for (size_t i = 0; i < last;) {
+    for (size_t i = start == 0 ? 1 : 0; i < last;) {
       const void* hit = std::memchr(block.data() + i, 'O', last - i);
       if (hit == nullptr) break;
       i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - block.data());
-      if (i + 4 <= count && std::memcmp(block.data() + i, "OggS", 4) == 0 && !oggPageAcceptable(view, start + i))
-        return false;
+      uint32_t serial = 0, type = 0;
+      if (i + 4 <= count && std::memcmp(block.data() + i, "OggS", 4) == 0 &&
+          oggPageAt(view, start + i, serial, type, page)) {
+        const size_t body = 27u + page[26];
+        const bool identification = page.size() >= body + 7 && std::memcmp(page.data() + body, "\x01vorbis", 7) == 0;
+        if ((type & 0x02) != 0 || serial != firstSerial || identification) return false;
+      }
       ++i;
     }
   }

@@ -70,17 +70,35 @@ Bytes aiffWithOddChunkFirst() {
   return b;
 }
 
-// Two Ogg Vorbis identification pages, each starting a logical stream (a chained stream), with
-// junkBytes bytes between them; the second page is flagged as a beginning unless told otherwise.
-Bytes chainedOgg(uint32_t secondChannels, uint32_t secondRate, size_t junkBytes = 0, bool flagged = true) {
+// Sets the checksum of the Ogg page that starts at at and ends at the end of b.
+void sealOggPage(Bytes& b, size_t at) {
+  Bytes page(b.begin() + static_cast<std::ptrdiff_t>(at), b.end());
+  if (page.size() < 27) return;
+  for (size_t i = 22; i < 26; ++i) page[i] = 0;
+  const uint32_t crc = samplefiles::oggPageChecksum(page);
+  for (size_t i = 0; i < 4; ++i) b[at + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+// An Ogg Vorbis identification page, junkBytes bytes of junk, then a second page with a right
+// checksum: the identification page of another logical stream (a chained file; flagged as a
+// beginning unless told otherwise), or, when audio, a page of the first stream.
+Bytes oggWithSecondPage(uint32_t secondChannels, uint32_t secondRate, size_t junkBytes, bool flagged, bool audio) {
   Bytes b = samplefiles::oggIdentification(2, 44100);
-  const Bytes second = samplefiles::oggIdentification(secondChannels, secondRate);
   b[5] = 2;
   b.insert(b.end(), junkBytes, 'J');
+  const size_t at = b.size();
+  Bytes second = samplefiles::oggIdentification(secondChannels, secondRate);
+  if (audio) second[27] = 0;  // not an identification packet
+  second[5] = flagged && !audio ? 2 : 0;
+  second[14] = audio ? 0 : 1;  // the serial number
   b.insert(b.end(), second.begin(), second.end());
-  b[b.size() - second.size() + 5] = flagged ? 2 : 0;
+  sealOggPage(b, at);
   return b;
 }
+Bytes chainedOgg(uint32_t secondChannels, uint32_t secondRate, size_t junkBytes = 0, bool flagged = true) {
+  return oggWithSecondPage(secondChannels, secondRate, junkBytes, flagged, false);
+}
+Bytes oggWithAudioPage(size_t junkBytes) { return oggWithSecondPage(2, 44100, junkBytes, false, true); }
 
 // Junk that puts chainedOgg's second page across two of the 64 KB blocks the gate searches in.
 size_t junkToTheSearchBlockEdge() { return 64 * 1024 - 2 - samplefiles::oggIdentification(2, 44100).size(); }
@@ -215,17 +233,20 @@ std::vector<MusicCase> gateCases() {
       {"XmWithScreamTracker2Header", "music", overwritten(xmHeader(), 20, "!Scream!\x1a\x02"), false},
       {"XmOtherVersion", "music", withLe16(xmHeader(), 58, 0x0102), false},
       {"XmTempoTooSlow", "music", withLe16(xmHeader(), 78, 31), false},
-      {"OggChained", "music.ogg", chainedOgg(1, 22050), true},
-      {"OggChainedRateHuge", "music.ogg", chainedOgg(2, 100000000), false},
+      // SDL_mixer's music player switches converters between the streams of a chained file, and
+      // crashed on some rates and leaks at every switch: only one stream is taken.
+      {"OggChained", "music.ogg", chainedOgg(1, 22050), false},
       {"OggChainedNoChannels", "music", chainedOgg(0, 44100), false},
       // The decoder finds pages wherever they start, also after bytes that belong to none.
-      {"OggChainedAfterJunkByte", "music.ogg", chainedOgg(1, 22050, 1), true},
+      {"OggChainedAfterJunkByte", "music.ogg", chainedOgg(1, 22050, 1), false},
       {"OggChainedRate3AfterJunkByte", "music.ogg", chainedOgg(2, 3, 1), false},
       {"OggChainedRateHugeAfterJunkByte", "music.ogg", chainedOgg(2, 2000000000, 1), false},
       {"OggChainedRate3AcrossTheSearchBlock", "music.ogg", chainedOgg(2, 3, junkToTheSearchBlockEdge()), false},
-      {"OggUnflaggedRate3AfterJunkByte", "music.ogg", chainedOgg(2, 3, 1, false), false},
-      {"OggChainedAcrossTheSearchBlock", "music.ogg", chainedOgg(2, 22050, junkToTheSearchBlockEdge()), true},
-
+      {"OggUnflaggedStreamAfterJunkByte", "music.ogg", chainedOgg(2, 22050, 1, false), false},
+      {"OggOneStreamAfterJunkByte", "music.ogg", oggWithAudioPage(1), true},
+      {"OggOneStreamAcrossTheSearchBlock", "music.ogg", oggWithAudioPage(junkToTheSearchBlockEdge()), true},
+      // The decoder skips pages whose checksum is wrong.
+      {"OggChainedPageWithWrongChecksum", "music.ogg", withByte(chainedOgg(2, 3, 1), 59 + 22, 0x55), true},
   };
 }
 
@@ -252,19 +273,21 @@ TEST(MusicGate, PicksTheDecoderByExtensionFirst) {
 }
 
 // The music player reads the file through a window rather than from memory; a second stream whose
-// first page lies across two of the blocks the gate searches is found there as well.
+// first page lies across two of the blocks the gate searches is found there as well, and a page of
+// the first stream there is passed.
 TEST(MusicGate, FindsEveryStreamOfAFileOnDisk) {
   soundtest::ScratchDirectory scratch;
-  for (const uint32_t rate : {3u, 22050u}) {
-    SCOPED_TRACE(rate);
+  for (const bool chained : {true, false}) {
+    SCOPED_TRACE(chained);
     const std::string path = scratch.file("music.ogg");
-    const Bytes bytes = chainedOgg(2, rate, junkToTheSearchBlockEdge());
+    const Bytes bytes =
+        chained ? chainedOgg(2, 3, junkToTheSearchBlockEdge()) : oggWithAudioPage(junkToTheSearchBlockEdge());
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     SoundFileStream stream(file);
-    EXPECT_EQ(musicFileAcceptable(musicKindOf(path.c_str(), stream), stream), rate == 22050);
+    EXPECT_EQ(musicFileAcceptable(musicKindOf(path.c_str(), stream), stream), !chained);
     std::fclose(file);
   }
 }
@@ -332,8 +355,9 @@ INSTANTIATE_TEST_SUITE_P(Table, MusicFileInProgram, ::testing::ValuesIn(programC
 
 // A real chained Ogg Vorbis file whose second stream, after one byte of junk, claims a rate SDL's
 // converter cannot take: the decoder skips the junk and switched to that stream, and the program
-// died in the converter. The same chain at a usable rate plays.
-TEST(MusicFileInProgram, ChainedOggWithAnUnusableRateAfterJunkIsReported) {
+// died in the converter. Chained files are refused, also at a usable rate (SDL_mixer leaks at every
+// switch between streams); the stream alone plays.
+TEST(MusicFileInProgram, ChainedOggAfterJunkIsReported) {
   if (!soundtest::soxAvailable()) GTEST_SKIP() << "sox is not installed; it writes the Ogg Vorbis test file";
   soundtest::ScratchDirectory scratch;
   const std::string tone = scratch.file("tone.ogg");
@@ -348,12 +372,11 @@ TEST(MusicFileInProgram, ChainedOggWithAnUnusableRateAfterJunkIsReported) {
     writeFile(path, chained);
     const ChildResult child = playInProgram(scratch, path);
     EXPECT_EQ(child.status, 0) << child.out << child.err;
-    if (rate == 22050) {
-      EXPECT_NE(child.out.find("\nmusic 1\n"), std::string::npos) << child.out;
-    } else {
-      EXPECT_NE(child.out.find(refusal(path)), std::string::npos) << child.out;
-    }
+    EXPECT_NE(child.out.find(refusal(path)), std::string::npos) << child.out;
   }
+  const ChildResult alone = playInProgram(scratch, tone);
+  EXPECT_EQ(alone.status, 0) << alone.out << alone.err;
+  EXPECT_NE(alone.out.find("\nmusic 1\n"), std::string::npos) << alone.out;
 }
 
 }  // namespace
