@@ -1,7 +1,7 @@
 // Frame encoding, triangle building, bounding spheres and clearing of meshes.
 #include "gfx3d/Mesh.h"
 
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Object drawing.
 #include "gfx3d/ObjectDrawing.h"
 
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // transform stack.
 #include "gfx3d/Rainbows3D.h"
 
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 
 #include <cstdio>
 #include <cstring>

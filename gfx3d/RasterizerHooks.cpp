@@ -2,7 +2,7 @@
 // that never draws in 3D never has one, and hooks that concern GL state do nothing without it.
 #include "gfx3d/RasterizerHooks.h"
 
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"

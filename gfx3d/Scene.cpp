@@ -1,7 +1,7 @@
 // Scene set-up, lights, textures and auxiliary drawing.
 #include "gfx3d/Scene.h"
 
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 
 #include <algorithm>
 #include <cmath>

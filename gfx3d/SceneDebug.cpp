@@ -1,7 +1,7 @@
 // Debug drawing of collision queries.
 #include "gfx3d/SceneDebug.h"
 
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 
 #include <array>
 #include <cmath>

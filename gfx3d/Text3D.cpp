@@ -1,7 +1,7 @@
 // 3D text.
 #include "gfx3d/Text3D.h"
 
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Textured polygons.
 #include "gfx3d/TexturedPolygon.h"
 
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,7 +5,7 @@
 // Each iteration ends with the rasterizer finished (the frame landed in the BackBuffer), so the
 // rasterizer's work is in every figure. Times are wall-clock: the rasterizer runs on threads
 // of its own. Run: build-bench/bench/gfx3d/gfx3d_bench
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>

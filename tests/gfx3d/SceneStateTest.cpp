@@ -1,6 +1,6 @@
 // Scene state through the rasterizer: culling, lights, projection, the transform stack, sprite
 // textures, projection of points, polygons, 3D text and frame blending.
-#include <GL/gl.h>
+#include "rasterizer/Gl.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
