@@ -1,11 +1,12 @@
 // The rasterizer's state, the entry points of Gl.h, and vertex processing: transformation,
 // lighting, primitive assembly, clipping and the viewport transform.
+#include "rasterizer/Context.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "rasterizer/Context.h"
 #include "rasterizer/Rasterizer.h"
 #include "runtime/EngineAssert.h"
 
@@ -181,17 +182,28 @@ void releaseTexels(Texture& t) {
 
 bool* capabilityFlag(Context& c, GLenum cap) {
   switch (cap) {
-    case GL_DEPTH_TEST: return &c.enabled.depthTest;
-    case GL_CULL_FACE: return &c.enabled.cullFace;
-    case GL_ALPHA_TEST: return &c.enabled.alphaTest;
-    case GL_LIGHTING: return &c.enabled.lighting;
-    case GL_COLOR_MATERIAL: return &c.enabled.colourMaterial;
-    case GL_TEXTURE_2D: return &c.enabled.texture2D;
-    case GL_FOG: return &c.enabled.fog;
-    case GL_NORMALIZE: return &c.enabled.normalize;
-    case GL_DITHER: return &c.enabled.dither;
-    case GL_BLEND: return &c.enabled.blend;
-    default: break;
+    case GL_DEPTH_TEST:
+      return &c.enabled.depthTest;
+    case GL_CULL_FACE:
+      return &c.enabled.cullFace;
+    case GL_ALPHA_TEST:
+      return &c.enabled.alphaTest;
+    case GL_LIGHTING:
+      return &c.enabled.lighting;
+    case GL_COLOR_MATERIAL:
+      return &c.enabled.colourMaterial;
+    case GL_TEXTURE_2D:
+      return &c.enabled.texture2D;
+    case GL_FOG:
+      return &c.enabled.fog;
+    case GL_NORMALIZE:
+      return &c.enabled.normalize;
+    case GL_DITHER:
+      return &c.enabled.dither;
+    case GL_BLEND:
+      return &c.enabled.blend;
+    default:
+      break;
   }
   if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return &c.enabled.lights[cap - GL_LIGHT0];
   return nullptr;
@@ -200,10 +212,18 @@ bool* capabilityFlag(Context& c, GLenum cap) {
 // The current colour into the material, as colour material does when enabled.
 void trackColour(const Context& c, Material& m, const float* colour) {
   switch (c.colourMaterialMode) {
-    case GL_AMBIENT: std::memcpy(m.ambient, colour, sizeof m.ambient); break;
-    case GL_DIFFUSE: std::memcpy(m.diffuse, colour, sizeof m.diffuse); break;
-    case GL_SPECULAR: std::memcpy(m.specular, colour, sizeof m.specular); break;
-    case GL_EMISSION: std::memcpy(m.emission, colour, sizeof m.emission); break;
+    case GL_AMBIENT:
+      std::memcpy(m.ambient, colour, sizeof m.ambient);
+      break;
+    case GL_DIFFUSE:
+      std::memcpy(m.diffuse, colour, sizeof m.diffuse);
+      break;
+    case GL_SPECULAR:
+      std::memcpy(m.specular, colour, sizeof m.specular);
+      break;
+    case GL_EMISSION:
+      std::memcpy(m.emission, colour, sizeof m.emission);
+      break;
     default:
       std::memcpy(m.ambient, colour, sizeof m.ambient);
       std::memcpy(m.diffuse, colour, sizeof m.diffuse);
@@ -511,7 +531,9 @@ void beginPrimitive(Context& c, GLenum mode) {
 void pushVertex(Context& c, const Vertex& v) {
   const int64_t index = c.vertexIndex++;
   switch (c.primitive) {
-    case GL_POINTS: emitPoint(c, v); return;
+    case GL_POINTS:
+      emitPoint(c, v);
+      return;
     case GL_LINES:
       if ((index & 1) == 0) {
         c.held[0] = v;
@@ -578,7 +600,8 @@ void pushVertex(Context& c, const Vertex& v) {
         c.held[2] = v;
       }
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -716,22 +739,32 @@ GLboolean glIsEnabled(GLenum cap) {
   Context& c = context();
   if (bool* flag = capabilityFlag(c, cap)) return *flag ? GL_TRUE : GL_FALSE;
   switch (cap) {
-    case GL_VERTEX_ARRAY: return c.vertexArray.enabled ? GL_TRUE : GL_FALSE;
-    case GL_NORMAL_ARRAY: return c.normalArray.enabled ? GL_TRUE : GL_FALSE;
-    case GL_COLOR_ARRAY: return c.colourArray.enabled ? GL_TRUE : GL_FALSE;
-    case GL_TEXTURE_COORD_ARRAY: return c.texArray.enabled ? GL_TRUE : GL_FALSE;
-    default: return c.enabled.others.count(cap) != 0 ? GL_TRUE : GL_FALSE;
+    case GL_VERTEX_ARRAY:
+      return c.vertexArray.enabled ? GL_TRUE : GL_FALSE;
+    case GL_NORMAL_ARRAY:
+      return c.normalArray.enabled ? GL_TRUE : GL_FALSE;
+    case GL_COLOR_ARRAY:
+      return c.colourArray.enabled ? GL_TRUE : GL_FALSE;
+    case GL_TEXTURE_COORD_ARRAY:
+      return c.texArray.enabled ? GL_TRUE : GL_FALSE;
+    default:
+      return c.enabled.others.count(cap) != 0 ? GL_TRUE : GL_FALSE;
   }
 }
 
 namespace {
 ClientArray* clientArray(Context& c, GLenum cap) {
   switch (cap) {
-    case GL_VERTEX_ARRAY: return &c.vertexArray;
-    case GL_NORMAL_ARRAY: return &c.normalArray;
-    case GL_COLOR_ARRAY: return &c.colourArray;
-    case GL_TEXTURE_COORD_ARRAY: return &c.texArray;
-    default: return nullptr;
+    case GL_VERTEX_ARRAY:
+      return &c.vertexArray;
+    case GL_NORMAL_ARRAY:
+      return &c.normalArray;
+    case GL_COLOR_ARRAY:
+      return &c.colourArray;
+    case GL_TEXTURE_COORD_ARRAY:
+      return &c.texArray;
+    default:
+      return nullptr;
   }
 }
 }  // namespace
@@ -777,11 +810,20 @@ void glFinish() {}
 void glFogf(GLenum name, GLfloat value) {
   Context& c = context();
   switch (name) {
-    case GL_FOG_DENSITY: c.fogDensity = value; break;
-    case GL_FOG_START: c.fogStart = value; break;
-    case GL_FOG_END: c.fogEnd = value; break;
-    case GL_FOG_MODE: c.fogMode = static_cast<GLint>(value); break;
-    default: break;
+    case GL_FOG_DENSITY:
+      c.fogDensity = value;
+      break;
+    case GL_FOG_START:
+      c.fogStart = value;
+      break;
+    case GL_FOG_END:
+      c.fogEnd = value;
+      break;
+    case GL_FOG_MODE:
+      c.fogMode = static_cast<GLint>(value);
+      break;
+    default:
+      break;
   }
 }
 
@@ -833,8 +875,7 @@ void glGenTextures(GLsizei n, GLuint* names) {
   Context& c = context();
   if (names == nullptr) return;
   for (GLsizei i = 0; i < n; ++i) {
-    while (c.textures.count(c.nextName) != 0 || c.reservedNames.count(c.nextName) != 0 || c.nextName == 0)
-      ++c.nextName;
+    while (c.textures.count(c.nextName) != 0 || c.reservedNames.count(c.nextName) != 0 || c.nextName == 0) ++c.nextName;
     names[i] = c.nextName;
     c.reservedNames.insert(c.nextName++);
   }
@@ -844,26 +885,53 @@ namespace {
 // Answers a float-valued query into out; the count of values, 0 for a name it does not know.
 int floatState(Context& c, GLenum name, float* out) {
   switch (name) {
-    case GL_MODELVIEW_MATRIX: std::memcpy(out, c.modelview[c.modelviewDepth].m, 64); return 16;
-    case GL_PROJECTION_MATRIX: std::memcpy(out, c.projection[c.projectionDepth].m, 64); return 16;
-    case GL_CURRENT_COLOR: std::memcpy(out, c.currentColour, 16); return 4;
-    case GL_CURRENT_NORMAL: std::memcpy(out, c.currentNormal, 12); return 3;
+    case GL_MODELVIEW_MATRIX:
+      std::memcpy(out, c.modelview[c.modelviewDepth].m, 64);
+      return 16;
+    case GL_PROJECTION_MATRIX:
+      std::memcpy(out, c.projection[c.projectionDepth].m, 64);
+      return 16;
+    case GL_CURRENT_COLOR:
+      std::memcpy(out, c.currentColour, 16);
+      return 4;
+    case GL_CURRENT_NORMAL:
+      std::memcpy(out, c.currentNormal, 12);
+      return 3;
     case GL_CURRENT_TEXTURE_COORDS:
       out[0] = c.currentTex[0];
       out[1] = c.currentTex[1];
       out[2] = 0;
       out[3] = 1;
       return 4;
-    case GL_FOG_COLOR: std::memcpy(out, c.fogColour, 16); return 4;
-    case GL_COLOR_CLEAR_VALUE: std::memcpy(out, c.clearColourValue, 16); return 4;
-    case GL_LIGHT_MODEL_AMBIENT: std::memcpy(out, c.sceneAmbient, 16); return 4;
-    case GL_FOG_START: out[0] = c.fogStart; return 1;
-    case GL_FOG_END: out[0] = c.fogEnd; return 1;
-    case GL_FOG_DENSITY: out[0] = c.fogDensity; return 1;
-    case GL_POINT_SIZE: out[0] = c.pointSize; return 1;
-    case GL_LINE_WIDTH: out[0] = c.lineWidth; return 1;
-    case GL_ALPHA_TEST_REF: out[0] = c.alphaRef; return 1;
-    default: return 0;
+    case GL_FOG_COLOR:
+      std::memcpy(out, c.fogColour, 16);
+      return 4;
+    case GL_COLOR_CLEAR_VALUE:
+      std::memcpy(out, c.clearColourValue, 16);
+      return 4;
+    case GL_LIGHT_MODEL_AMBIENT:
+      std::memcpy(out, c.sceneAmbient, 16);
+      return 4;
+    case GL_FOG_START:
+      out[0] = c.fogStart;
+      return 1;
+    case GL_FOG_END:
+      out[0] = c.fogEnd;
+      return 1;
+    case GL_FOG_DENSITY:
+      out[0] = c.fogDensity;
+      return 1;
+    case GL_POINT_SIZE:
+      out[0] = c.pointSize;
+      return 1;
+    case GL_LINE_WIDTH:
+      out[0] = c.lineWidth;
+      return 1;
+    case GL_ALPHA_TEST_REF:
+      out[0] = c.alphaRef;
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -872,19 +940,44 @@ int intState(Context& c, GLenum name, GLint* out) {
     case GL_VIEWPORT:
       for (int k = 0; k < 4; ++k) out[k] = c.viewport[k];
       return 4;
-    case GL_FRONT_FACE: out[0] = static_cast<GLint>(c.frontFace); return 1;
-    case GL_CULL_FACE_MODE: out[0] = static_cast<GLint>(c.cullFace); return 1;
-    case GL_SHADE_MODEL: out[0] = static_cast<GLint>(c.shadeModel); return 1;
-    case GL_MATRIX_MODE: out[0] = static_cast<GLint>(c.matrixMode); return 1;
-    case GL_DEPTH_FUNC: out[0] = static_cast<GLint>(c.depthFunc); return 1;
-    case GL_ALPHA_TEST_FUNC: out[0] = static_cast<GLint>(c.alphaFunc); return 1;
-    case GL_FOG_MODE: out[0] = c.fogMode; return 1;
-    case GL_MODELVIEW_STACK_DEPTH: out[0] = c.modelviewDepth + 1; return 1;
-    case GL_PROJECTION_STACK_DEPTH: out[0] = c.projectionDepth + 1; return 1;
-    case GL_TEXTURE_BINDING_2D: out[0] = static_cast<GLint>(c.boundTexture); return 1;
-    case GL_MAX_TEXTURE_SIZE: out[0] = kMaxTextureSide; return 1;
-    case GL_MAX_LIGHTS: out[0] = kLightCount; return 1;
-    default: return 0;
+    case GL_FRONT_FACE:
+      out[0] = static_cast<GLint>(c.frontFace);
+      return 1;
+    case GL_CULL_FACE_MODE:
+      out[0] = static_cast<GLint>(c.cullFace);
+      return 1;
+    case GL_SHADE_MODEL:
+      out[0] = static_cast<GLint>(c.shadeModel);
+      return 1;
+    case GL_MATRIX_MODE:
+      out[0] = static_cast<GLint>(c.matrixMode);
+      return 1;
+    case GL_DEPTH_FUNC:
+      out[0] = static_cast<GLint>(c.depthFunc);
+      return 1;
+    case GL_ALPHA_TEST_FUNC:
+      out[0] = static_cast<GLint>(c.alphaFunc);
+      return 1;
+    case GL_FOG_MODE:
+      out[0] = c.fogMode;
+      return 1;
+    case GL_MODELVIEW_STACK_DEPTH:
+      out[0] = c.modelviewDepth + 1;
+      return 1;
+    case GL_PROJECTION_STACK_DEPTH:
+      out[0] = c.projectionDepth + 1;
+      return 1;
+    case GL_TEXTURE_BINDING_2D:
+      out[0] = static_cast<GLint>(c.boundTexture);
+      return 1;
+    case GL_MAX_TEXTURE_SIZE:
+      out[0] = kMaxTextureSide;
+      return 1;
+    case GL_MAX_LIGHTS:
+      out[0] = kLightCount;
+      return 1;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -923,18 +1016,24 @@ void glGetIntegerv(GLenum name, GLint* values) {
 const GLubyte* glGetString(GLenum name) {
   const char* text = "";
   switch (name) {
-    case GL_VENDOR: text = "Pairly engine"; break;
-    case GL_RENDERER: text = "software rasterizer"; break;
-    case GL_VERSION: text = "1.1"; break;
-    default: break;  // the extension string is empty
+    case GL_VENDOR:
+      text = "Pairly engine";
+      break;
+    case GL_RENDERER:
+      text = "software rasterizer";
+      break;
+    case GL_VERSION:
+      text = "1.1";
+      break;
+    default:
+      break;  // the extension string is empty
   }
   return reinterpret_cast<const GLubyte*>(text);
 }
 
 void glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, GLvoid* data) {
   Context& c = context();
-  if (target != GL_TEXTURE_2D || level != 0 || format != GL_RGB || type != GL_UNSIGNED_SHORT_5_6_5 ||
-      data == nullptr)
+  if (target != GL_TEXTURE_2D || level != 0 || format != GL_RGB || type != GL_UNSIGNED_SHORT_5_6_5 || data == nullptr)
     return;
   const Texture* t = boundTextureObject(c);
   if (t == nullptr || t->texels == nullptr) return;
@@ -943,9 +1042,7 @@ void glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, GLvoi
 
 void glHint(GLenum, GLenum) {}
 
-GLboolean glIsTexture(GLuint name) {
-  return name != 0 && context().textures.count(name) != 0 ? GL_TRUE : GL_FALSE;
-}
+GLboolean glIsTexture(GLuint name) { return name != 0 && context().textures.count(name) != 0 ? GL_TRUE : GL_FALSE; }
 
 void glLightfv(GLenum lightName, GLenum name, const GLfloat* values) {
   Context& c = context();
@@ -953,10 +1050,18 @@ void glLightfv(GLenum lightName, GLenum name, const GLfloat* values) {
   Light& l = c.lights[lightName - GL_LIGHT0];
   const float* mv = c.modelview[c.modelviewDepth].m;
   switch (name) {
-    case GL_AMBIENT: std::memcpy(l.ambient, values, sizeof l.ambient); break;
-    case GL_DIFFUSE: std::memcpy(l.diffuse, values, sizeof l.diffuse); break;
-    case GL_SPECULAR: std::memcpy(l.specular, values, sizeof l.specular); break;
-    case GL_POSITION: transformPoint(mv, values, l.position); break;
+    case GL_AMBIENT:
+      std::memcpy(l.ambient, values, sizeof l.ambient);
+      break;
+    case GL_DIFFUSE:
+      std::memcpy(l.diffuse, values, sizeof l.diffuse);
+      break;
+    case GL_SPECULAR:
+      std::memcpy(l.specular, values, sizeof l.specular);
+      break;
+    case GL_POSITION:
+      transformPoint(mv, values, l.position);
+      break;
     case GL_SPOT_DIRECTION:
       for (int row = 0; row < 3; ++row) {
         float sum = mv[row] * values[0];
@@ -970,7 +1075,9 @@ void glLightfv(GLenum lightName, GLenum name, const GLfloat* values) {
         for (float& v : l.spotDirection) v = v * scale;
       }
       break;
-    default: glLightf(lightName, name, values[0]); break;
+    default:
+      glLightf(lightName, name, values[0]);
+      break;
   }
 }
 
@@ -990,10 +1097,17 @@ void glLightf(GLenum lightName, GLenum name, GLfloat value) {
         l.spotCosCutoff = cosine;
       }
       break;
-    case GL_CONSTANT_ATTENUATION: l.attenuation[0] = value; break;
-    case GL_LINEAR_ATTENUATION: l.attenuation[1] = value; break;
-    case GL_QUADRATIC_ATTENUATION: l.attenuation[2] = value; break;
-    default: break;
+    case GL_CONSTANT_ATTENUATION:
+      l.attenuation[0] = value;
+      break;
+    case GL_LINEAR_ATTENUATION:
+      l.attenuation[1] = value;
+      break;
+    case GL_QUADRATIC_ATTENUATION:
+      l.attenuation[2] = value;
+      break;
+    default:
+      break;
   }
 }
 
@@ -1138,11 +1252,20 @@ void glTexParameteri(GLenum target, GLenum name, GLint value) {
   if (t == nullptr) return;
   const GLenum v = static_cast<GLenum>(value);
   switch (name) {
-    case GL_TEXTURE_MIN_FILTER: t->minFilter = v; break;
-    case GL_TEXTURE_MAG_FILTER: t->magFilter = v; break;
-    case GL_TEXTURE_WRAP_S: t->wrapS = v; break;
-    case GL_TEXTURE_WRAP_T: t->wrapT = v; break;
-    default: break;
+    case GL_TEXTURE_MIN_FILTER:
+      t->minFilter = v;
+      break;
+    case GL_TEXTURE_MAG_FILTER:
+      t->magFilter = v;
+      break;
+    case GL_TEXTURE_WRAP_S:
+      t->wrapS = v;
+      break;
+    case GL_TEXTURE_WRAP_T:
+      t->wrapT = v;
+      break;
+    default:
+      break;
   }
 }
 

@@ -181,71 +181,71 @@ inline constexpr GLenum GL_CLAMP_TO_EDGE = 0x812F;
 inline constexpr GLbitfield GL_DEPTH_BUFFER_BIT = 0x00000100;
 inline constexpr GLbitfield GL_COLOR_BUFFER_BIT = 0x00004000;
 
-#define RASTERIZER_GL_ENTRY_POINTS(X)                                                                                \
-  X(void, glAlphaFunc, (GLenum func, GLclampf ref), (func, ref))                                                     \
-  X(void, glBegin, (GLenum mode), (mode))                                                                            \
-  X(void, glBindTexture, (GLenum target, GLuint texture), (target, texture))                                         \
-  X(void, glClear, (GLbitfield mask), (mask))                                                                        \
-  X(void, glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))                              \
-  X(void, glColor3f, (GLfloat r, GLfloat g, GLfloat b), (r, g, b))                                                   \
-  X(void, glColor4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))                                     \
-  X(void, glColorMaterial, (GLenum face, GLenum mode), (face, mode))                                                 \
-  X(void, glColorPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* data), (size, type, stride, data)) \
-  X(void, glCullFace, (GLenum mode), (mode))                                                                         \
-  X(void, glDeleteTextures, (GLsizei n, const GLuint* names), (n, names))                                            \
-  X(void, glDepthFunc, (GLenum func), (func))                                                                        \
-  X(void, glDisable, (GLenum cap), (cap))                                                                            \
-  X(void, glDisableClientState, (GLenum cap), (cap))                                                                 \
-  X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                             \
-  X(void, glEnable, (GLenum cap), (cap))                                                                             \
-  X(void, glEnableClientState, (GLenum cap), (cap))                                                                  \
-  X(void, glEnd, (void), ())                                                                                         \
-  X(void, glFinish, (void), ())                                                                                      \
-  X(void, glFogf, (GLenum name, GLfloat value), (name, value))                                                       \
-  X(void, glFogfv, (GLenum name, const GLfloat* values), (name, values))                                             \
-  X(void, glFogi, (GLenum name, GLint value), (name, value))                                                         \
-  X(void, glFrontFace, (GLenum mode), (mode))                                                                        \
-  X(void, glFrustum, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f), (l, r, b, t, n, f))   \
-  X(void, glGenTextures, (GLsizei n, GLuint * names), (n, names))                                                    \
-  X(void, glGetDoublev, (GLenum name, GLdouble * values), (name, values))                                            \
-  X(void, glGetFloatv, (GLenum name, GLfloat * values), (name, values))                                              \
-  X(void, glGetIntegerv, (GLenum name, GLint * values), (name, values))                                              \
-  X(const GLubyte*, glGetString, (GLenum name), (name))                                                              \
-  X(void, glGetTexImage, (GLenum target, GLint level, GLenum format, GLenum type, GLvoid * data),                    \
-    (target, level, format, type, data))                                                                             \
-  X(void, glHint, (GLenum target, GLenum mode), (target, mode))                                                      \
-  X(GLboolean, glIsEnabled, (GLenum cap), (cap))                                                                     \
-  X(GLboolean, glIsTexture, (GLuint name), (name))                                                                   \
-  X(void, glLightf, (GLenum light, GLenum name, GLfloat value), (light, name, value))                                \
-  X(void, glLightfv, (GLenum light, GLenum name, const GLfloat* values), (light, name, values))                      \
-  X(void, glLineWidth, (GLfloat width), (width))                                                                     \
-  X(void, glLoadIdentity, (void), ())                                                                                \
-  X(void, glLoadMatrixf, (const GLfloat* m), (m))                                                                    \
-  X(void, glMatrixMode, (GLenum mode), (mode))                                                                       \
-  X(void, glMultMatrixf, (const GLfloat* m), (m))                                                                    \
-  X(void, glNormal3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                                  \
-  X(void, glNormalPointer, (GLenum type, GLsizei stride, const GLvoid* data), (type, stride, data))                  \
-  X(void, glOrtho, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f), (l, r, b, t, n, f))     \
-  X(void, glPixelStorei, (GLenum name, GLint value), (name, value))                                                  \
-  X(void, glPointSize, (GLfloat size), (size))                                                                       \
-  X(void, glPopMatrix, (void), ())                                                                                   \
-  X(void, glPushMatrix, (void), ())                                                                                  \
-  X(void, glRotatef, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z))                             \
-  X(void, glScalef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                                    \
-  X(void, glShadeModel, (GLenum mode), (mode))                                                                       \
-  X(void, glTexCoord2f, (GLfloat s, GLfloat t), (s, t))                                                              \
-  X(void, glTexCoordPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* data),                          \
-    (size, type, stride, data))                                                                                      \
-  X(void, glTexImage2D,                                                                                              \
-    (GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border, GLenum format,            \
-     GLenum type, const GLvoid* data),                                                                               \
-    (target, level, internalFormat, w, h, border, format, type, data))                                               \
-  X(void, glTexParameteri, (GLenum target, GLenum name, GLint value), (target, name, value))                         \
-  X(void, glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                                \
-  X(void, glVertex2f, (GLfloat x, GLfloat y), (x, y))                                                                \
-  X(void, glVertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                                  \
-  X(void, glVertex3fv, (const GLfloat* v), (v))                                                                      \
-  X(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* data), (size, type, stride, data)) \
+#define RASTERIZER_GL_ENTRY_POINTS(X)                                                                                  \
+  X(void, glAlphaFunc, (GLenum func, GLclampf ref), (func, ref))                                                       \
+  X(void, glBegin, (GLenum mode), (mode))                                                                              \
+  X(void, glBindTexture, (GLenum target, GLuint texture), (target, texture))                                           \
+  X(void, glClear, (GLbitfield mask), (mask))                                                                          \
+  X(void, glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))                                \
+  X(void, glColor3f, (GLfloat r, GLfloat g, GLfloat b), (r, g, b))                                                     \
+  X(void, glColor4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))                                       \
+  X(void, glColorMaterial, (GLenum face, GLenum mode), (face, mode))                                                   \
+  X(void, glColorPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* data), (size, type, stride, data))   \
+  X(void, glCullFace, (GLenum mode), (mode))                                                                           \
+  X(void, glDeleteTextures, (GLsizei n, const GLuint* names), (n, names))                                              \
+  X(void, glDepthFunc, (GLenum func), (func))                                                                          \
+  X(void, glDisable, (GLenum cap), (cap))                                                                              \
+  X(void, glDisableClientState, (GLenum cap), (cap))                                                                   \
+  X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                               \
+  X(void, glEnable, (GLenum cap), (cap))                                                                               \
+  X(void, glEnableClientState, (GLenum cap), (cap))                                                                    \
+  X(void, glEnd, (void), ())                                                                                           \
+  X(void, glFinish, (void), ())                                                                                        \
+  X(void, glFogf, (GLenum name, GLfloat value), (name, value))                                                         \
+  X(void, glFogfv, (GLenum name, const GLfloat* values), (name, values))                                               \
+  X(void, glFogi, (GLenum name, GLint value), (name, value))                                                           \
+  X(void, glFrontFace, (GLenum mode), (mode))                                                                          \
+  X(void, glFrustum, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f), (l, r, b, t, n, f))     \
+  X(void, glGenTextures, (GLsizei n, GLuint * names), (n, names))                                                      \
+  X(void, glGetDoublev, (GLenum name, GLdouble * values), (name, values))                                              \
+  X(void, glGetFloatv, (GLenum name, GLfloat * values), (name, values))                                                \
+  X(void, glGetIntegerv, (GLenum name, GLint * values), (name, values))                                                \
+  X(const GLubyte*, glGetString, (GLenum name), (name))                                                                \
+  X(void, glGetTexImage, (GLenum target, GLint level, GLenum format, GLenum type, GLvoid * data),                      \
+    (target, level, format, type, data))                                                                               \
+  X(void, glHint, (GLenum target, GLenum mode), (target, mode))                                                        \
+  X(GLboolean, glIsEnabled, (GLenum cap), (cap))                                                                       \
+  X(GLboolean, glIsTexture, (GLuint name), (name))                                                                     \
+  X(void, glLightf, (GLenum light, GLenum name, GLfloat value), (light, name, value))                                  \
+  X(void, glLightfv, (GLenum light, GLenum name, const GLfloat* values), (light, name, values))                        \
+  X(void, glLineWidth, (GLfloat width), (width))                                                                       \
+  X(void, glLoadIdentity, (void), ())                                                                                  \
+  X(void, glLoadMatrixf, (const GLfloat* m), (m))                                                                      \
+  X(void, glMatrixMode, (GLenum mode), (mode))                                                                         \
+  X(void, glMultMatrixf, (const GLfloat* m), (m))                                                                      \
+  X(void, glNormal3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                                    \
+  X(void, glNormalPointer, (GLenum type, GLsizei stride, const GLvoid* data), (type, stride, data))                    \
+  X(void, glOrtho, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f), (l, r, b, t, n, f))       \
+  X(void, glPixelStorei, (GLenum name, GLint value), (name, value))                                                    \
+  X(void, glPointSize, (GLfloat size), (size))                                                                         \
+  X(void, glPopMatrix, (void), ())                                                                                     \
+  X(void, glPushMatrix, (void), ())                                                                                    \
+  X(void, glRotatef, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z))                               \
+  X(void, glScalef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                                      \
+  X(void, glShadeModel, (GLenum mode), (mode))                                                                         \
+  X(void, glTexCoord2f, (GLfloat s, GLfloat t), (s, t))                                                                \
+  X(void, glTexCoordPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* data),                            \
+    (size, type, stride, data))                                                                                        \
+  X(void, glTexImage2D,                                                                                                \
+    (GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border, GLenum format, GLenum type, \
+     const GLvoid* data),                                                                                              \
+    (target, level, internalFormat, w, h, border, format, type, data))                                                 \
+  X(void, glTexParameteri, (GLenum target, GLenum name, GLint value), (target, name, value))                           \
+  X(void, glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                                  \
+  X(void, glVertex2f, (GLfloat x, GLfloat y), (x, y))                                                                  \
+  X(void, glVertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                                    \
+  X(void, glVertex3fv, (const GLfloat* v), (v))                                                                        \
+  X(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* data), (size, type, stride, data))  \
   X(void, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))
 
 // NOLINTNEXTLINE(bugprone-macro-parentheses): the parameter list is one in parentheses already.

@@ -36,14 +36,22 @@ int32_t clampColour(int32_t c) { return c < 0 ? 0 : c > (1 << kColourBits) ? (1 
 
 bool compare(GLenum func, int32_t value, int32_t reference) {
   switch (func) {
-    case GL_NEVER: return false;
-    case GL_LESS: return value < reference;
-    case GL_EQUAL: return value == reference;
-    case GL_LEQUAL: return value <= reference;
-    case GL_GREATER: return value > reference;
-    case GL_NOTEQUAL: return value != reference;
-    case GL_GEQUAL: return value >= reference;
-    default: return true;
+    case GL_NEVER:
+      return false;
+    case GL_LESS:
+      return value < reference;
+    case GL_EQUAL:
+      return value == reference;
+    case GL_LEQUAL:
+      return value <= reference;
+    case GL_GREATER:
+      return value > reference;
+    case GL_NOTEQUAL:
+      return value != reference;
+    case GL_GEQUAL:
+      return value >= reference;
+    default:
+      return true;
   }
 }
 
@@ -119,7 +127,9 @@ struct Plane {
   float atOrigin, perX, perY;
 };
 
-template <bool kTextured, bool kSmooth>
+// kPerspective: colours (when smooth) and texture coordinates are interpolated with perspective
+// correction, through 1/w at every pixel; otherwise colours are linear in the window.
+template <bool kTextured, bool kSmooth, bool kPerspective>
 void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVertex& b, const WindowVertex& c,
                   const float* flat, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
   // Gradients per subpixel from the snapped positions.
@@ -145,15 +155,18 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   int32_t colourSteps[4] = {};
   int32_t flatColour[4];
   fixedColour(flat, flatColour);
-  if (kSmooth) {
+  if (kSmooth && kPerspective) {
+    for (int k = 0; k < 4; ++k)
+      colourPlanes[k] = plane(a.colour[k] * a.invW, b.colour[k] * b.invW, c.colour[k] * c.invW);
+  } else if (kSmooth) {
     for (int k = 0; k < 4; ++k) {
       colourPlanes[k] = plane(a.colour[k] * kColourOne, b.colour[k] * kColourOne, c.colour[k] * kColourOne);
       colourSteps[k] = toFixed(colourPlanes[k].perX);
     }
   }
   Plane wPlane{}, sPlane{}, tPlane{};
+  if (kPerspective) wPlane = plane(a.invW, b.invW, c.invW);
   if (kTextured) {
-    wPlane = plane(a.invW, b.invW, c.invW);
     sPlane = plane(a.tex[0] * a.invW, b.tex[0] * b.invW, c.tex[0] * c.invW);
     tPlane = plane(a.tex[1] * a.invW, b.tex[1] * b.invW, c.tex[1] * c.invW);
   }
@@ -173,15 +186,19 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
       const float rowY = static_cast<float>(y - y0), runX = static_cast<float>(x - x0);
       int32_t z = toFixed(zPlane.atOrigin + zPlane.perY * rowY + zPlane.perX * runX);
       int32_t colour[4];
-      if (kSmooth) {
+      float colourW[4] = {};
+      if (kSmooth && kPerspective) {
+        for (int k = 0; k < 4; ++k)
+          colourW[k] = colourPlanes[k].atOrigin + colourPlanes[k].perY * rowY + colourPlanes[k].perX * runX;
+      } else if (kSmooth) {
         for (int k = 0; k < 4; ++k)
           colour[k] = toFixed(colourPlanes[k].atOrigin + colourPlanes[k].perY * rowY + colourPlanes[k].perX * runX);
       } else {
         std::memcpy(colour, flatColour, sizeof colour);
       }
       float w = 0, sw = 0, tw = 0;
+      if (kPerspective) w = wPlane.atOrigin + wPlane.perY * rowY + wPlane.perX * runX;
       if (kTextured) {
-        w = wPlane.atOrigin + wPlane.perY * rowY + wPlane.perX * runX;
         sw = sPlane.atOrigin + sPlane.perY * rowY + sPlane.perX * runX;
         tw = tPlane.atOrigin + tPlane.perY * rowY + tPlane.perX * runX;
       }
@@ -190,15 +207,19 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
       uint16_t* depth = s.depth != nullptr ? s.depth + static_cast<std::ptrdiff_t>(y) * s.width : nullptr;
       const bool simpleDepth = s.depthTest && s.depthFunc == GL_LESS && !s.alphaTest && !kTextured;
       while (x <= x1 && (v0 | v1 | v2) >= 0) {
+        float invW = 0;
+        if (kPerspective) invW = w != 0 ? 1.0f / w : 0.0f;
+        if (kSmooth && kPerspective)
+          for (int k = 0; k < 4; ++k) colour[k] = toFixed(colourW[k] * invW * kColourOne);
         if (simpleDepth) {
           // The common case of lit models: depth less, no texture, no alpha test.
-          const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(std::clamp(z, 0, kDepthMax)) >> kDepthFractionBits);
+          const int32_t d =
+              static_cast<int32_t>(static_cast<uint32_t>(std::clamp(z, 0, kDepthMax)) >> kDepthFractionBits);
           if (d < depth[x]) {
             depth[x] = static_cast<uint16_t>(d);
             pixel[x] = pack(clampColour(colour[0]), clampColour(colour[1]), clampColour(colour[2]));
           }
         } else if (kTextured) {
-          const float invW = w != 0 ? 1.0f / w : 0.0f;
           fragment(s, x, y, z, colour, sw * invW, tw * invW);
         } else {
           fragment(s, x, y, z, colour, 0, 0);
@@ -207,11 +228,14 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
         v1 += e1.stepX;
         v2 += e2.stepX;
         z = static_cast<int32_t>(static_cast<uint32_t>(z) + static_cast<uint32_t>(zStep));
-        if (kSmooth)
+        if (kSmooth && kPerspective) {
+          for (int k = 0; k < 4; ++k) colourW[k] = colourW[k] + colourPlanes[k].perX;
+        } else if (kSmooth) {
           for (int k = 0; k < 4; ++k)
             colour[k] = static_cast<int32_t>(static_cast<uint32_t>(colour[k]) + static_cast<uint32_t>(colourSteps[k]));
+        }
+        if (kPerspective) w = w + wPlane.perX;
         if (kTextured) {
-          w = w + wPlane.perX;
           sw = sw + sPlane.perX;
           tw = tw + tPlane.perX;
         }
@@ -249,15 +273,22 @@ void drawTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(s.height - 1, floorDiv(maxY - half, kSubpixels)));
   if (x0 > x1 || y0 > y1) return;
   if (s.depthTest) ENGINE_ASSERT(s.depth != nullptr, "a depth test has a depth buffer");
+  // Smooth colours need perspective correction where depth changes across the triangle: where 1/w
+  // varies by more than 1/64, linear colours could be a level off.
+  const float minInvW = std::min({a.invW, b.invW, c.invW}), maxInvW = std::max({a.invW, b.invW, c.invW});
+  const bool slanted = maxInvW - minInvW > minInvW * (1.0f / 64.0f);
   if (s.texture != nullptr) {
     if (s.smooth)
-      fillTriangle<true, true>(s, a, b, c, flat, x0, x1, y0, y1);
+      fillTriangle<true, true, true>(s, a, b, c, flat, x0, x1, y0, y1);
     else
-      fillTriangle<true, false>(s, a, b, c, flat, x0, x1, y0, y1);
+      fillTriangle<true, false, true>(s, a, b, c, flat, x0, x1, y0, y1);
   } else if (s.smooth) {
-    fillTriangle<false, true>(s, a, b, c, flat, x0, x1, y0, y1);
+    if (slanted)
+      fillTriangle<false, true, true>(s, a, b, c, flat, x0, x1, y0, y1);
+    else
+      fillTriangle<false, true, false>(s, a, b, c, flat, x0, x1, y0, y1);
   } else {
-    fillTriangle<false, false>(s, a, b, c, flat, x0, x1, y0, y1);
+    fillTriangle<false, false, false>(s, a, b, c, flat, x0, x1, y0, y1);
   }
 }
 
@@ -282,7 +313,11 @@ void drawLine(const FragmentState& s, const WindowVertex& a, const WindowVertex&
   for (int64_t i = start; i < end; ++i) {
     const float t = static_cast<float>(i * kSubpixels + half - pMajor) / length;
     const float minor = static_cast<float>(pMinor) + t * static_cast<float>(qMinor - pMinor);
-    const int64_t centre = static_cast<int64_t>(std::floor(minor / static_cast<float>(kSubpixels)));
+    // The pixel the line passes through; exactly between two pixels, the one GL's window
+    // coordinates count lower (left, or lower in GL's upward y, which is further down the frame).
+    const float inPixels = minor / static_cast<float>(kSubpixels);
+    const int64_t centre =
+        xMajor ? static_cast<int64_t>(std::floor(inPixels)) : static_cast<int64_t>(std::ceil(inPixels)) - 1;
     const int32_t z = toFixed((p.z + t * (q.z - p.z)) * kDepthScale);
     if (s.smooth)
       for (int k = 0; k < 4; ++k) colour[k] = toFixed((p.colour[k] + t * (q.colour[k] - p.colour[k])) * kColourOne);

@@ -5,7 +5,6 @@
 // Each iteration ends with the rasterizer finished (the frame landed in the BackBuffer), so the
 // rasterizer's work is in every figure. Times are wall-clock: the rasterizer runs on threads
 // of its own. Run: build-bench/bench/gfx3d/gfx3d_bench
-#include "rasterizer/Gl.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +19,7 @@
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
 #include "gfx3d/SceneCommands.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The rasterizer binding against a plain buffer: GL's drawing lands in the buffer at once (no copy
 // in either direction) with row 0 at the top, and pixels written outside GL survive GL drawing
 // before and after them.
-#include "rasterizer/Gl.h"
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "gfx3d/GlTarget.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 
