@@ -324,9 +324,16 @@ void prepareDraw(Context& c) {
   s.lineWidth = whole(c.lineWidth);
 }
 
-// Lights one vertex: GL's lighting equation with the material (colour material applied).
-void light(const Context& c, const Material& m, const float* eye, const float* normal, float* out) {
+// Lights one vertex: GL's lighting equation with the material, whose property named by the colour
+// material mode is colour when tracked is set.
+void light(const Context& c, const float* eye, const float* normal, const float* colour, bool tracked, float* out) {
   const Prepared& p = prepared;
+  const Material& m = c.material;
+  const GLenum mode = c.colourMaterialMode;
+  const float* ambient = tracked && (mode == GL_AMBIENT || mode == GL_AMBIENT_AND_DIFFUSE) ? colour : m.ambient;
+  const float* diffuseColour = tracked && (mode == GL_DIFFUSE || mode == GL_AMBIENT_AND_DIFFUSE) ? colour : m.diffuse;
+  const float* specular = tracked && mode == GL_SPECULAR ? colour : m.specular;
+  const float* emission = tracked && mode == GL_EMISSION ? colour : m.emission;
   float n[3];
   for (int k = 0; k < 3; ++k) {
     float sum = normal[0] * p.normalMatrix[k];
@@ -335,7 +342,7 @@ void light(const Context& c, const Material& m, const float* eye, const float* n
     n[k] = sum;
   }
   float sum[3];
-  for (int k = 0; k < 3; ++k) sum[k] = m.emission[k] + m.ambient[k] * c.sceneAmbient[k];
+  for (int k = 0; k < 3; ++k) sum[k] = emission[k] + ambient[k] * c.sceneAmbient[k];
   for (int i = 0; i < p.lightCount; ++i) {
     const Light& l = c.lights[p.lightIndex[i]];
     float toLight[3];
@@ -363,17 +370,17 @@ void light(const Context& c, const Material& m, const float* eye, const float* n
     }
     const float diffuse = dot3(n, toLight);
     for (int k = 0; k < 3; ++k) {
-      float term = l.ambient[k] * m.ambient[k];
+      float term = l.ambient[k] * ambient[k];
       if (diffuse > 0) {
-        term = term + diffuse * (l.diffuse[k] * m.diffuse[k]);
+        term = term + diffuse * (l.diffuse[k] * diffuseColour[k]);
         // Shininess is 0, so the specular power is 1 where the light reaches the front.
-        term = term + l.specular[k] * m.specular[k];
+        term = term + l.specular[k] * specular[k];
       }
       sum[k] = sum[k] + factor * term;
     }
   }
   for (int k = 0; k < 3; ++k) out[k] = clamp01(sum[k]);
-  out[3] = clamp01(m.diffuse[3]);
+  out[3] = clamp01(diffuseColour[3]);
 }
 
 // One vertex from its attributes.
@@ -384,13 +391,7 @@ void processVertex(Context& c, const float* position, const float* colour, const
   if (p.lighting) {
     float eye[4] = {0, 0, 0, 1};
     if (p.needEye) transformPoint(p.modelview, position, eye);
-    if (p.colourMaterial) {
-      Material m = c.material;
-      trackColour(c, m, colour);
-      light(c, m, eye, normal, out.colour);
-    } else {
-      light(c, c.material, eye, normal, out.colour);
-    }
+    light(c, eye, normal, colour, p.colourMaterial, out.colour);
   } else {
     for (int k = 0; k < 4; ++k) out.colour[k] = clamp01(colour[k]);
   }

@@ -18,12 +18,9 @@ constexpr float kColourOne = 1 << kColourBits;
 constexpr float kDepthScale = 65535.0f * static_cast<float>(1 << kDepthFractionBits);
 constexpr int32_t kDepthMax = 65535 << kDepthFractionBits;
 
-int64_t floorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+// Division by the subpixel count rounded down and up (an arithmetic shift rounds down).
+int64_t floorDiv(int64_t a) { return a >> kSubpixelBits; }
+int64_t ceilDiv(int64_t a) { return -((-a) >> kSubpixelBits); }
 
 // Rounds to the nearest integer, halves away from zero, kept inside int32.
 int32_t toFixed(float v) {
@@ -150,18 +147,25 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
     return p;
   };
   const Plane zPlane = plane(a.z * kDepthScale, b.z * kDepthScale, c.z * kDepthScale);
-  const int32_t zStep = toFixed(zPlane.perX);
+  const int32_t zStep = toFixed(zPlane.perX), zStepY = toFixed(zPlane.perY);
+  // Depth and linear colours at the first pixel of each row, stepped in fixed point.
+  uint32_t zRow = static_cast<uint32_t>(toFixed(zPlane.atOrigin));
   Plane colourPlanes[4];
-  int32_t colourSteps[4] = {};
+  int32_t colourSteps[4] = {}, colourStepsY[4] = {};
+  uint32_t colourRow[4] = {};
   int32_t flatColour[4];
   fixedColour(flat, flatColour);
+  // Alpha is needed only for the alpha test.
+  const int channels = s.alphaTest ? 4 : 3;
   if (kSmooth && kPerspective) {
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < channels; ++k)
       colourPlanes[k] = plane(a.colour[k] * a.invW, b.colour[k] * b.invW, c.colour[k] * c.invW);
   } else if (kSmooth) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < channels; ++k) {
       colourPlanes[k] = plane(a.colour[k] * kColourOne, b.colour[k] * kColourOne, c.colour[k] * kColourOne);
       colourSteps[k] = toFixed(colourPlanes[k].perX);
+      colourStepsY[k] = toFixed(colourPlanes[k].perY);
+      colourRow[k] = static_cast<uint32_t>(toFixed(colourPlanes[k].atOrigin));
     }
   }
   Plane wPlane{}, sPlane{}, tPlane{};
@@ -184,15 +188,16 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
     }
     if (x <= x1) {
       const float rowY = static_cast<float>(y - y0), runX = static_cast<float>(x - x0);
-      int32_t z = toFixed(zPlane.atOrigin + zPlane.perY * rowY + zPlane.perX * runX);
-      int32_t colour[4];
+      const uint32_t run = static_cast<uint32_t>(x - x0);
+      int32_t z = static_cast<int32_t>(zRow + run * static_cast<uint32_t>(zStep));
+      int32_t colour[4] = {0, 0, 0, 1 << kColourBits};
       float colourW[4] = {};
       if (kSmooth && kPerspective) {
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < channels; ++k)
           colourW[k] = colourPlanes[k].atOrigin + colourPlanes[k].perY * rowY + colourPlanes[k].perX * runX;
       } else if (kSmooth) {
-        for (int k = 0; k < 4; ++k)
-          colour[k] = toFixed(colourPlanes[k].atOrigin + colourPlanes[k].perY * rowY + colourPlanes[k].perX * runX);
+        for (int k = 0; k < channels; ++k)
+          colour[k] = static_cast<int32_t>(colourRow[k] + run * static_cast<uint32_t>(colourSteps[k]));
       } else {
         std::memcpy(colour, flatColour, sizeof colour);
       }
@@ -210,7 +215,7 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
         float invW = 0;
         if (kPerspective) invW = w != 0 ? 1.0f / w : 0.0f;
         if (kSmooth && kPerspective)
-          for (int k = 0; k < 4; ++k) colour[k] = toFixed(colourW[k] * invW * kColourOne);
+          for (int k = 0; k < channels; ++k) colour[k] = toFixed(colourW[k] * invW * kColourOne);
         if (simpleDepth) {
           // The common case of lit models: depth less, no texture, no alpha test.
           const int32_t d =
@@ -229,9 +234,9 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
         v2 += e2.stepX;
         z = static_cast<int32_t>(static_cast<uint32_t>(z) + static_cast<uint32_t>(zStep));
         if (kSmooth && kPerspective) {
-          for (int k = 0; k < 4; ++k) colourW[k] = colourW[k] + colourPlanes[k].perX;
+          for (int k = 0; k < channels; ++k) colourW[k] = colourW[k] + colourPlanes[k].perX;
         } else if (kSmooth) {
-          for (int k = 0; k < 4; ++k)
+          for (int k = 0; k < channels; ++k)
             colour[k] = static_cast<int32_t>(static_cast<uint32_t>(colour[k]) + static_cast<uint32_t>(colourSteps[k]));
         }
         if (kPerspective) w = w + wPlane.perX;
@@ -245,6 +250,9 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
     e0.value += e0.stepY;
     e1.value += e1.stepY;
     e2.value += e2.stepY;
+    zRow += static_cast<uint32_t>(zStepY);
+    if (kSmooth && !kPerspective)
+      for (int k = 0; k < channels; ++k) colourRow[k] += static_cast<uint32_t>(colourStepsY[k]);
   }
 }
 
@@ -267,28 +275,41 @@ void drawTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   const int32_t minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
   const int32_t minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
   const int64_t half = kSubpixels / 2;
-  const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(0, ceilDiv(minX - half, kSubpixels)));
-  const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(s.width - 1, floorDiv(maxX - half, kSubpixels)));
-  const int32_t y0 = static_cast<int32_t>(std::max<int64_t>(0, ceilDiv(minY - half, kSubpixels)));
-  const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(s.height - 1, floorDiv(maxY - half, kSubpixels)));
+  const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(0, ceilDiv(minX - half)));
+  const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(s.width - 1, floorDiv(maxX - half)));
+  const int32_t y0 = static_cast<int32_t>(std::max<int64_t>(0, ceilDiv(minY - half)));
+  const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(s.height - 1, floorDiv(maxY - half)));
   if (x0 > x1 || y0 > y1) return;
   if (s.depthTest) ENGINE_ASSERT(s.depth != nullptr, "a depth test has a depth buffer");
+  // An alpha test that every fragment of the triangle passes is left out, and one that none passes
+  // drops the triangle: alpha lies between the vertices' alphas, and these tests pass on one side
+  // of the reference.
+  FragmentState tested = s;
+  if (s.alphaTest && s.alphaFunc != GL_EQUAL && s.alphaFunc != GL_NOTEQUAL) {
+    const float minAlpha = s.smooth ? std::min({a.colour[3], b.colour[3], c.colour[3]}) : flat[3];
+    const float maxAlpha = s.smooth ? std::max({a.colour[3], b.colour[3], c.colour[3]}) : flat[3];
+    const auto fixedAlpha = [](float v) { return std::clamp(toFixed(v * kColourOne), 0, 1 << kColourBits); };
+    const bool low = compare(s.alphaFunc, fixedAlpha(minAlpha), s.alphaRef);
+    const bool high = compare(s.alphaFunc, fixedAlpha(maxAlpha), s.alphaRef);
+    if (!low && !high) return;
+    if (low && high) tested.alphaTest = false;
+  }
   // Smooth colours need perspective correction where depth changes across the triangle: where 1/w
   // varies by more than 1/64, linear colours could be a level off.
   const float minInvW = std::min({a.invW, b.invW, c.invW}), maxInvW = std::max({a.invW, b.invW, c.invW});
   const bool slanted = maxInvW - minInvW > minInvW * (1.0f / 64.0f);
   if (s.texture != nullptr) {
     if (s.smooth)
-      fillTriangle<true, true, true>(s, a, b, c, flat, x0, x1, y0, y1);
+      fillTriangle<true, true, true>(tested, a, b, c, flat, x0, x1, y0, y1);
     else
-      fillTriangle<true, false, true>(s, a, b, c, flat, x0, x1, y0, y1);
+      fillTriangle<true, false, true>(tested, a, b, c, flat, x0, x1, y0, y1);
   } else if (s.smooth) {
     if (slanted)
-      fillTriangle<false, true, true>(s, a, b, c, flat, x0, x1, y0, y1);
+      fillTriangle<false, true, true>(tested, a, b, c, flat, x0, x1, y0, y1);
     else
-      fillTriangle<false, true, false>(s, a, b, c, flat, x0, x1, y0, y1);
+      fillTriangle<false, true, false>(tested, a, b, c, flat, x0, x1, y0, y1);
   } else {
-    fillTriangle<false, false, false>(s, a, b, c, flat, x0, x1, y0, y1);
+    fillTriangle<false, false, false>(tested, a, b, c, flat, x0, x1, y0, y1);
   }
 }
 
@@ -304,8 +325,8 @@ void drawLine(const FragmentState& s, const WindowVertex& a, const WindowVertex&
   const int64_t pMinor = xMajor ? p.y : p.x, qMinor = xMajor ? q.y : q.x;
   const int64_t half = kSubpixels / 2;
   const int64_t limit = xMajor ? s.width : s.height, minorLimit = xMajor ? s.height : s.width;
-  const int64_t start = std::max<int64_t>(0, ceilDiv(pMajor - half, kSubpixels));
-  const int64_t end = std::min<int64_t>(limit, ceilDiv(qMajor - half, kSubpixels));
+  const int64_t start = std::max<int64_t>(0, ceilDiv(pMajor - half));
+  const int64_t end = std::min<int64_t>(limit, ceilDiv(qMajor - half));
   const float length = static_cast<float>(qMajor - pMajor);
   int32_t colour[4];
   fixedColour(flat, colour);
@@ -336,8 +357,8 @@ void drawPoint(const FragmentState& s, const WindowVertex& a) {
   fixedColour(a.colour, colour);
   const int32_t z = toFixed(a.z * kDepthScale);
   const int64_t size = s.pointSize;
-  const int64_t left = floorDiv(a.x - (size - 1) * (kSubpixels / 2), kSubpixels);
-  const int64_t top = floorDiv(a.y - (size - 1) * (kSubpixels / 2), kSubpixels);
+  const int64_t left = floorDiv(a.x - (size - 1) * (kSubpixels / 2));
+  const int64_t top = floorDiv(a.y - (size - 1) * (kSubpixels / 2));
   for (int64_t y = std::max<int64_t>(0, top); y < std::min<int64_t>(s.height, top + size); ++y)
     for (int64_t x = std::max<int64_t>(0, left); x < std::min<int64_t>(s.width, left + size); ++x)
       fragment(s, static_cast<int32_t>(x), static_cast<int32_t>(y), z, colour, a.tex[0], a.tex[1]);
