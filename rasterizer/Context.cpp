@@ -616,7 +616,8 @@ bool validPrimitive(GLenum mode) { return mode <= GL_POLYGON; }
 bool fetch(const ClientArray& a, int64_t i, int32_t defaultStride, float* out) {
   if (!a.enabled || a.data == nullptr || a.type != GL_FLOAT) return false;
   const int64_t stride = a.stride != 0 ? a.stride : defaultStride;
-  std::memcpy(out, a.data + i * stride, sizeof(float) * static_cast<size_t>(a.size));
+  const uint8_t* at = a.data + i * stride;
+  for (int32_t k = 0; k < a.size; ++k) std::memcpy(&out[k], at + 4 * k, sizeof(float));
   return true;
 }
 

@@ -153,8 +153,8 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   Plane colourPlanes[4];
   int32_t colourSteps[4] = {}, colourStepsY[4] = {};
   uint32_t colourRow[4] = {};
-  int32_t flatColour[4];
-  fixedColour(flat, flatColour);
+  int32_t flatColour[4] = {};
+  if (!kSmooth) fixedColour(flat, flatColour);
   // Alpha is needed only for the alpha test.
   const int channels = s.alphaTest ? 4 : 3;
   if (kSmooth && kPerspective) {
