@@ -1,12 +1,11 @@
 // Frame encoding, triangle building, bounding spheres and clearing of meshes.
 #include "gfx3d/Mesh.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "gfx3d/NormalTable.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Scene state through the rasterizer: culling, lights, projection, the transform stack, sprite
 // textures, projection of points, polygons, 3D text and frame blending.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "gfx3d/Scene.h"
 #include "gfx3d/Text3D.h"
 #include "gfx3d/TexturedPolygon.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 
