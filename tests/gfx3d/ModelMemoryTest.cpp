@@ -38,6 +38,10 @@ constexpr bool kAddressSanitizer = GFX3D_TEST_ASAN != 0;
 constexpr uint64_t kAddressSpaceHeadroom = 512u << 20;
 // Refused loads must not come near the loaders' memory limit.
 constexpr uint64_t kRefusalGrowthLimit = 64u << 20;
+// AddressSanitizer keeps freed memory in quarantine (256 MB by default) instead of handing it back,
+// and peak resident memory counts it: a world whose model files are read one after the other
+// leaves each file's bytes there.
+constexpr uint64_t kQuarantine = kAddressSanitizer ? uint64_t{256} << 20 : 0;
 
 // A /proc/self/status field in bytes (given there in kB).
 uint64_t statusBytes(const char* field) {
@@ -233,7 +237,7 @@ TEST_P(BoundedModelLoad, AnswersWithinBoundedMemory) {
   if (GetParam().mallocError != nullptr) {
     EXPECT_NE(run.output.find("# malloc error\n" + dir.file(GetParam().mallocError) + "\n"), std::string::npos)
         << run.output.substr(0, 2000);
-    EXPECT_LT(run.growth, kModelMemoryLimit + kRefusalGrowthLimit);
+    EXPECT_LT(run.growth, kModelMemoryLimit + kRefusalGrowthLimit + kQuarantine);
   } else {
     EXPECT_EQ(run.output.find("# malloc error"), std::string::npos) << run.output.substr(0, 2000);
   }
