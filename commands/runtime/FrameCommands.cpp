@@ -58,6 +58,13 @@ Number cmdFrameTime() {
 
 void cmdSleep(Number milliseconds) { clockSource().sleepMillis(toUInt32(milliseconds)); }
 
+void cmdWaitUntil(Number millis) {
+  // The comparison is the spin's own, so the wait ends at the same reading; the pause only takes
+  // the clock's zero into account. A source may wake early (the browser caps one pause), so it is
+  // asked again until the time has come.
+  while (cmdMillis() < millis) clockSource().pauseUntilNear(millis + frameTiming.clockOrigin);
+}
+
 void cmdSetScreenMode(Number, Number, Number) {
   // Renderer: the mode request goes to the renderer, which ignores it on this platform.
   for (int frame = 0; frame < 5; ++frame) cmdPresentFrame();

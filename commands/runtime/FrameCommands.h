@@ -34,5 +34,10 @@ Number cmdMillis();
 Number cmdFrameTime();
 // Gives the processor away for the given milliseconds (unsigned 32-bit).
 void cmdSleep(Number milliseconds);
+// Waits until cmdMillis reaches `millis`; nothing is drawn, polled or presented meanwhile. The
+// clock source gives the processor away for most of the wait where it can (the desktop sleeps,
+// the browser gets its page back), and the wait ends as a spin on cmdMillis would: a virtual
+// clock sees exactly the readings of that spin, so replays stay the same.
+void cmdWaitUntil(Number millis);
 // Screen modes cannot change on this platform: the request is ignored and five frames are shown.
 void cmdSetScreenMode(Number mode, Number width, Number height);
