@@ -1,7 +1,7 @@
 # The SDK: `cmake --install build --prefix P` lays out what a game maker builds against.
 #
 #   P/include/PairlyEngine/   PairlyEngine.h (every command) and the engine's headers by folder
-#   P/lib/                    libpairly-engine.a (and the engine's other layers, if split)
+#   P/lib/                    libpairly-engine.a: every layer of the engine in one archive
 #   P/lib/cmake/PairlyEngine/ the CMake package: find_package(PairlyEngine), PairlyEngine::Engine
 #   P/lib/pkgconfig/          pairly-engine.pc
 #   P/share/PairlyEngine/     smalfont.bmp, the readable font a program finds beside itself
@@ -55,12 +55,23 @@ endfunction()
 engine_sdk_visit(engine)
 get_property(ENGINE_SDK_LIBRARIES GLOBAL PROPERTY ENGINE_SDK_POSTORDER)
 list(REVERSE ENGINE_SDK_LIBRARIES)
-set(ENGINE_SDK_LIBRARY_NAMES "")
+# They are installed as one archive, libpairly-engine.a, merged by ar's script mode: a game links
+# that one library whatever the layers are.
+set(ENGINE_SDK_ARCHIVE ${CMAKE_BINARY_DIR}/sdk/libpairly-engine.a)
+set(engine_sdk_mri "CREATE ${ENGINE_SDK_ARCHIVE}\n")
 foreach(library IN LISTS ENGINE_SDK_LIBRARIES)
-  string(REPLACE "_" "-" installed_name "pairly-${library}")
-  install(FILES $<TARGET_FILE:${library}> DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME lib${installed_name}.a COMPONENT sdk)
-  list(APPEND ENGINE_SDK_LIBRARY_NAMES ${installed_name})
+  string(APPEND engine_sdk_mri "ADDLIB $<TARGET_FILE:${library}>\n")
 endforeach()
+string(APPEND engine_sdk_mri "SAVE\nEND\n")
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/sdk/libpairly-engine.mri CONTENT "${engine_sdk_mri}")
+add_custom_command(OUTPUT ${ENGINE_SDK_ARCHIVE}
+                   COMMAND ${CMAKE_COMMAND} -E rm -f ${ENGINE_SDK_ARCHIVE}
+                   COMMAND ${CMAKE_AR} -M < ${CMAKE_BINARY_DIR}/sdk/libpairly-engine.mri
+                   DEPENDS ${ENGINE_SDK_LIBRARIES} ${CMAKE_BINARY_DIR}/sdk/libpairly-engine.mri
+                   COMMENT "Merging the engine's layers into libpairly-engine.a" VERBATIM)
+add_custom_target(engine_sdk_archive ALL DEPENDS ${ENGINE_SDK_ARCHIVE})
+install(FILES ${ENGINE_SDK_ARCHIVE} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sdk)
+set(ENGINE_SDK_LIBRARY_NAMES pairly-engine)
 
 install(FILES ${PAIRLY_PROGRAM_DIR}/smalfont.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/PairlyEngine COMPONENT sdk)
 install(TARGETS packfile objconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT sdk)
@@ -75,6 +86,10 @@ set(ENGINE_SDK_PKG_REQUIRES "sdl SDL_mixer lzo2 x11")
 string(REPLACE ";" " " ENGINE_SDK_LIBRARY_NAMES_SPACED "${ENGINE_SDK_LIBRARY_NAMES}")
 list(TRANSFORM ENGINE_SDK_LIBRARY_NAMES PREPEND "-l" OUTPUT_VARIABLE ENGINE_SDK_LINK_FLAGS)
 string(REPLACE ";" " " ENGINE_SDK_LINK_FLAGS "${ENGINE_SDK_LINK_FLAGS}")
+# The way up from the package files to the prefix, however deep the library folder is (lib/, or
+# lib/x86_64-linux-gnu/ when installed under /usr on Debian).
+file(RELATIVE_PATH ENGINE_SDK_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+file(RELATIVE_PATH ENGINE_SDK_CMAKE_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/cmake/PairlyEngine /prefix)
 configure_file(cmake/sdk/PairlyEngineConfig.cmake.in ${CMAKE_BINARY_DIR}/sdk/PairlyEngineConfig.cmake @ONLY)
 configure_file(cmake/sdk/pairly-engine.pc.in ${CMAKE_BINARY_DIR}/sdk/pairly-engine.pc @ONLY)
 include(CMakePackageConfigHelpers)

@@ -9,7 +9,9 @@
 // engine/host/ReplayHarness.h: --headless, --replay, --seed, --max-frames, --dump-dir,
 // --dump-every, --data) and then opens a window with the keyboard and the first gamepad, or runs
 // headless, in virtual time when it replays a script. Everything else on the command line is the
-// game's own: it stays in cmdCommandLine.
+// game's own: it stays in cmdCommandLine. --help (or -h) prints the engine's options and the game's
+// (GameDescription::gameOptions) and ends with status 0 before anything opens; an unknown option
+// ends with the usage and status 2 unless the game declares options of its own.
 //
 // runEngineBare is the same start-up without any of that choosing: whatever presenter, button
 // source and clock the program installed beforehand are used (none installed: frames are not
@@ -41,11 +43,17 @@ struct GameDescription {
   int32_t inputOption = 0;
   // When not 0 the end sequence prints the error report.
   int32_t debugMode = 0;
+  // The game's own command-line options, one per line as --help shows them under the engine's
+  // (e.g. "  --level N   start on level N"). Null: the game takes no options, and an option
+  // (an argument starting with "--") the engine does not know is a mistake: the usage on standard
+  // error and status 2. Set: such options are the game's and stay in cmdCommandLine. Arguments
+  // that are not options (a file name, a level) are always the game's.
+  const char* gameOptions = nullptr;
 };
 
 // The process entry of the platform (see above). Never returns to its caller in practice: the end
-// sequence replaces or exits the process. Returns a status only when it cannot start the game (a
-// mistaken engine option: 2; no display for the window: 1).
+// sequence replaces or exits the process. Returns a status only when it does not start the game
+// (--help: 0; a mistaken or unknown option: 2; no display for the window: 1).
 int runEngine(int argc, char** argv, const GameDescription& description, GameMainRoutine gameMain);
 
 // Start-up with the devices the program installed: builds commandLine from the arguments and runs

@@ -9,23 +9,32 @@
 #include "runtime/RuntimeString.h"
 
 // Enables (non-zero) or disables (0) the volume-button exit combination (device/ExitCombo.h).
+// On failure: does not fail.
 void cmdSetExitCombo(Number enabled);
 
 // 1 if the key with scan code (code AND 0xFF) is down now (reads the device), else 0.
+// On failure: 0 for a key that is not down or a code no key has.
 Number cmdKeyDown(Number code);
 // Scans all 256 key codes into the key-down and key-event arrays.
+// On failure: does not fail; without a button device no key is down.
 void cmdScanKeys();
 // The key's event from the last scan: 2 went down, 1 still down, -1 went up, 0 still up.
+// On failure: 0 (still up) for a code no key has.
 Number cmdKeyEvent(Number code);
 // One typed character, or the empty text.
+// On failure: the empty text when nothing was typed.
 RuntimeString cmdInkey();
 // Sets the pointer-visible flag (no visible effect here).
+// On failure: does not fail (no visible effect).
 void cmdShowPointer(Number flag);
 // Axes 0...2 and buttons 3...5 of a pointer device; there is none, so always 0.
+// On failure: always 0: there is no pointer device.
 Number cmdGetPointerAxis(Number index);
 // 1 if joystick button `button` (0...31) is held, else 0; the joystick number is not used.
+// On failure: 0 for a button outside 0 ... 31 or one not held.
 Number cmdJoystickButton(Number joystick, Number button);
 // An axis of the joystick record divided by 32767, clamped to -1...1.
+// On failure: 0 without a joystick.
 Number cmdJoystickAxisX(Number joystick);
 Number cmdJoystickAxisY(Number joystick);
 Number cmdJoystickAxisZ(Number joystick);
@@ -33,20 +42,28 @@ Number cmdJoystickAxisRX(Number joystick);
 Number cmdJoystickAxisRY(Number joystick);
 Number cmdJoystickAxisRZ(Number joystick);
 // The point-of-view hat as -1, 0 or 1 along x and along y.
+// On failure: 0 without a joystick.
 Number cmdJoystickPovX(Number joystick);
 Number cmdJoystickPovY(Number joystick);
 // The stick as a coarse pointer movement and buttons 0 and 1.
+// On failure: nothing moves without a joystick.
 void cmdJoystickMouse(Number& x, Number& y, Number& button0, Number& button1);
 // The number of joysticks (1 once the device was opened).
+// On failure: 0 before the button device is opened.
 Number cmdJoystickCount();
 // "GP2X" for an existing joystick index, else empty.
+// On failure: the empty text for an index with no joystick.
 RuntimeString cmdJoystickName(Number index);
 // No effect: the console has no rumble.
+// On failure: no effect, always.
 void cmdJoystickRumble(Number joystick, Number strength1, Number strength2);
 
 // Waits up to about 40 ms for any control (see InputDevice::waitInput).
+// On failure: returns after about 40 ms when nothing is pressed.
 void cmdWaitInput();
 // The pointer clamped to the screen (the clamped position is kept); both buttons 0.
+// On failure: does not fail; the buttons are always 0.
 void cmdGetPointer(Number& x, Number& y, Number& button1, Number& button2);
 // Waits for a pointer button, which never comes here; only the exit combination ends the wait.
+// On failure: waits until the exit combination, since no pointer button comes.
 void cmdWaitPointerClick();

@@ -9,8 +9,11 @@
 
 // Edits `text` in place at (x, y) until a line end (START) is typed; a backspace removes the last
 // character, also one that was there before the input began.
+// On failure: does not fail; only START ends the input.
 void cmdInputLine(RuntimeString& text, Number x, Number y);
 // As cmdInputLine, starting from the empty text; the result is read as a Number.
+// On failure: 0 when the typed text does not start with a number.
 void cmdInputNumber(Number& value, Number x, Number y);
 // As cmdInputLine at (0, 100), starting from the text "File:".
+// On failure: does not fail; only START ends the input.
 void cmdInputFileName(RuntimeString& text);

@@ -5,4 +5,5 @@
 
 // Answers a question about the machine by keyword ("", "DEVICE", "TIME", "ID"; any case);
 // "NO_DATA" for anything else.
+// On failure: "NO_DATA" for a keyword it does not know.
 RuntimeString cmdPlatformInfo(const RuntimeString& keyword);

@@ -6,12 +6,17 @@
 #include "runtime/RuntimeString.h"
 
 // Makes font n current and loads it from the file; a failed load installs the built-in font.
+// On failure: the built-in font is installed for a file that does not load.
 void cmdLoadFont(Number font, const RuntimeString& name);
 // Makes font n current.
+// On failure: does not fail; a font never loaded draws with the built-in font.
 void cmdSetFont(Number font);
 // Prints the text with the current font at (x, y).
+// On failure: nothing is drawn outside the screen.
 void cmdPrintText(const RuntimeString& text, Number x, Number y);
 // Prints the number in the runtime's number format at (x, y).
+// On failure: nothing is drawn outside the screen.
 void cmdPrintNumber(Number value, Number x, Number y);
 // The current font's cell width and height.
+// On failure: does not fail.
 void cmdGetFontSize(Number& width, Number& height);

@@ -7,19 +7,27 @@
 #include "runtime/RuntimeString.h"
 
 // Resets the 3D scene's per-frame flag, then sets the viewport (x, y, width, height truncated).
+// On failure: does not fail.
 void cmdSetViewport(Number x, Number y, Number width, Number height);
 // The configured screen size.
+// On failure: does not fail.
 void cmdGetScreenSize(Number& width, Number& height);
 // Frames per second: a period of 1000 / fps ms, or 2.0 ms for fps <= 0.
+// On failure: does not fail; fps <= 0 gives a 2 ms period.
 void cmdLimitFrameRate(Number fps);
 // 1 if the renderer's display flag is set, else 0.
+// On failure: does not fail.
 Number cmdGetDisplayFlag();
 // Loads a picture as the background and draws it now; a missing file clears the background.
+// On failure: a file that does not load clears the background.
 void cmdLoadBackground(const RuntimeString& name);
 // Drops the background and clears the BackBuffer.
+// On failure: does not fail.
 void cmdClearBackground();
 // The current BackBuffer becomes the background.
+// On failure: does not fail.
 void cmdGrabBackground();
 // Fades the picture in from black over 1.5 s (presenting frames), then keeps it as the background.
 // A name that does not resolve changes nothing.
+// On failure: nothing changes for a name that does not resolve.
 void cmdFadeToImage(const RuntimeString& name);

@@ -8,4 +8,6 @@
 // the connection after the transfer and the body replaced the file, 0 on any failure (the file then
 // stays as it was). Blocks until then, or until the server leaves the connection or the transfer
 // unanswered for longer than the fetch's time limits.
+// On failure: 0 (no connection, a refused or unanswered request, a transfer that did not end cleanly); the file stays
+// as it was.
 Number cmdHttpGet(const RuntimeString& host, const RuntimeString& path, Number port, const RuntimeString& fileName);

@@ -7,24 +7,35 @@
 #include "runtime/RuntimeString.h"
 
 // The machine's addresses ("a.b.c.d:27013") joined by "|"; empty text when there are none.
+// On failure: the empty text when the machine has no address.
 RuntimeString cmdNetLocalAddresses();
 // Serves on port (27013 when the text is not a positive number); 1 when serving, else 0.
+// On failure: 0.
 Number cmdNetHost(const RuntimeString& port);
 // Joins the server at hostName (this machine when empty) and port; 1 when it answered, else 0.
+// On failure: 0 when nothing answers.
 Number cmdNetJoin(const RuntimeString& hostName, const RuntimeString& port);
 // Registers a local player; its id as text, "-1" when no id arrived.
+// On failure: "-1" when no id arrived.
 RuntimeString cmdNetCreatePlayer(const RuntimeString& name);
 // Tells the server that a player leaves; always 1.
+// On failure: still 1.
 Number cmdNetRemovePlayer(const RuntimeString& id);
 // Sends a text from one id to another ("0": every player); 1 when sent, else 0.
+// On failure: 0 when it could not be sent.
 Number cmdNetSendMessage(const RuntimeString& from, const RuntimeString& to, const RuntimeString& message);
 // The next text for a local player, or empty text; remembers its sender for cmdNetLastSender.
+// On failure: the empty text when no message waits.
 RuntimeString cmdNetGetMessage(const RuntimeString& id);
 // The sender of the last text taken with cmdNetGetMessage.
+// On failure: the empty text before any message was taken.
 RuntimeString cmdNetLastSender();
 // Number of visible players on the server; 0 without reply.
+// On failure: 0 without a reply.
 Number cmdNetPlayerCount();
 // Id of the visible player at index; 0 without reply.
+// On failure: 0 without a reply.
 Number cmdNetPlayerId(Number index);
 // Name of the player with that id; "NO_DATA" without reply.
+// On failure: "NO_DATA" without a reply.
 RuntimeString cmdNetPlayerName(const RuntimeString& id);

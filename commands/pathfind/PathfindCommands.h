@@ -10,5 +10,6 @@
 // (cell (x, y) is map[x][y]; above 0 passable at that cost, else a wall) and writes it to path as
 // rows [x, y] from start to goal. Returns the number of rows; 0, with path emptied to [0][0], when
 // there is no route. heuristicWeight blends the ordering from cost (0) to distance (1).
+// On failure: 0, with path emptied to [0][0], when there is no route.
 Number cmdFindPath(const NumberArray& map, NumberArray& path, Number heuristicWeight, Number startX, Number startY,
                    Number goalX, Number goalY);

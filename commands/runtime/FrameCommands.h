@@ -27,17 +27,23 @@ extern FrameTiming frameTiming;
 void resetFrameClocks();
 
 // Shows the frame, paces to the frame rate, polls the buttons and resets the per-frame state.
+// On failure: does not fail; with no display the frame is composed and not shown.
 void cmdPresentFrame();
 // Milliseconds since the end of start-up.
+// On failure: does not fail.
 Number cmdMillis();
 // Milliseconds since the frame before the last present began; 1.0 when that is 0 or negative.
+// On failure: 1.0 when the time since the previous frame is 0 or negative.
 Number cmdFrameTime();
 // Gives the processor away for the given milliseconds (unsigned 32-bit).
+// On failure: does not fail; a negative time counts as a large unsigned one.
 void cmdSleep(Number milliseconds);
 // Waits until cmdMillis reaches `millis`; nothing is drawn, polled or presented meanwhile. The
 // clock source gives the processor away for most of the wait where it can (the desktop sleeps,
 // the browser gets its page back), and the wait ends as a spin on cmdMillis would: a virtual
 // clock sees exactly the readings of that spin, so replays stay the same.
+// On failure: does not fail; a time already past returns at once.
 void cmdWaitUntil(Number millis);
 // Screen modes cannot change on this platform: the request is ignored and five frames are shown.
+// On failure: nothing changes here (the request is always ignored).
 void cmdSetScreenMode(Number mode, Number width, Number height);

@@ -7,25 +7,35 @@
 #include "runtime/Number.h"
 
 // A whole number from 0 to n inclusive (n as an unsigned 32-bit value; negative n gives 0).
+// On failure: 0 for a negative n.
 Number cmdRandom(Number n);
 // trunc(a) remainder trunc(b) with the sign of trunc(a); 0 when trunc(b) is 0.
+// On failure: 0 when trunc(b) is 0.
 Number cmdModulo(Number a, Number b);
 // x without its sign when negative; -0 stays -0.
+// On failure: does not fail.
 Number cmdAbs(Number x);
 // The square root (NaN below 0, as the numeric library gives it).
+// On failure: NaN below 0.
 Number cmdSqrt(Number x);
 // x to the power y.
+// On failure: whatever the numeric library gives (NaN, infinity) for arguments without a real result.
 Number cmdPower(Number x, Number y);
 // Sine, cosine and tangent of an angle in degrees.
+// On failure: does not fail (NaN for an infinite angle).
 Number cmdSin(Number degrees);
 Number cmdCos(Number degrees);
 Number cmdTan(Number degrees);
 // Arcsine in degrees; 90 for x >= 1 and -90 for x <= -1, so no domain error.
+// On failure: does not fail: 90 for x >= 1, -90 for x <= -1.
 Number cmdArcSin(Number x);
 // Arccosine in degrees; 0 for x >= 1 and 180 for x <= -1.
+// On failure: does not fail: 0 for x >= 1, 180 for x <= -1.
 Number cmdArcCos(Number x);
 // The angle of (x, y) in degrees, -180 ... 180.
+// On failure: does not fail (0 for (0, 0)).
 Number cmdArcTan2(Number y, Number x);
 // 1 when the two boxes overlap or touch, else 0. A box covers min(x, x + w) ... max(x, x + w)
 // (likewise y and h), so a negative width extends to the left.
+// On failure: does not fail; 0 when the boxes are apart.
 Number cmdBoxesOverlap(Number x1, Number y1, Number w1, Number h1, Number x2, Number y2, Number w2, Number h2);

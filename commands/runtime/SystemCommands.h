@@ -6,12 +6,16 @@
 #include "runtime/RuntimeString.h"
 
 // Ends the program normally (runtime error 0).
+// On failure: does not fail: the program always ends (status 0).
 [[noreturn]] void cmdEnd();
 // A copy of the command line: every argument followed by one space.
+// On failure: does not fail.
 RuntimeString cmdCommandLine();
 // Writes the text to standard output as it is, without a line break.
+// On failure: nothing is reported when standard output cannot be written.
 void cmdPrintConsole(const RuntimeString& text);
 // Runs the command text with the system's command interpreter, in the background when wait is 0.
 // exitStatus receives the interpreter's exit status (-1 when it could not be run); the result is
 // always 1.
+// On failure: still 1; exitStatus is -1 when the interpreter could not be run.
 Number cmdRunCommand(const RuntimeString& command, Number wait, Number& exitStatus);

@@ -11,28 +11,39 @@
 #include "runtime/RuntimeString.h"
 
 // The number of characters of the text.
+// On failure: does not fail.
 Number cmdTextLength(const RuntimeString& text);
 // count characters from the zero-based position start; empty when the range starts outside the
 // text or holds nothing; a count past the end gives the rest of the text.
+// On failure: the empty text when the range starts outside the text or holds nothing.
 RuntimeString cmdMidText(const RuntimeString& text, Number start, Number count);
 // 'A' ... 'Z' lowered; every other byte unchanged.
+// On failure: does not fail.
 RuntimeString cmdLowerCase(const RuntimeString& text);
 // 'a' ... 'z' raised; every other byte unchanged.
+// On failure: does not fail.
 RuntimeString cmdUpperCase(const RuntimeString& text);
 // The first byte as 0 ... 255; 0 for the empty text.
+// On failure: 0 for the empty text.
 Number cmdCharCode(const RuntimeString& text);
 // A one-character text of the code modulo 256; a code of 0 modulo 256 gives the empty text.
+// On failure: the empty text for a code of 0 modulo 256.
 RuntimeString cmdCharFromCode(Number code);
 // Every occurrence of find replaced, left to right; inserted text is never searched again. An
 // empty find leaves the text unchanged.
+// On failure: the text unchanged for an empty find.
 RuntimeString cmdReplaceText(const RuntimeString& text, const RuntimeString& find, const RuntimeString& replacement);
 // Splits the text at every byte that occurs in delimiters into the non-empty parts, stores them
 // in parts (dimensioned to their number, 0 when there are none) and returns their number.
+// On failure: 0, with parts dimensioned to 0, when the text has no non-empty part.
 Number cmdSplitText(const RuntimeString& text, StringArray& parts, const RuntimeString& delimiters);
 // The value in fixed-point notation with the given field width and decimals ("%6.2f" for 6 and
 // 2), at most 511 characters. A negative width aligns left; negative decimals count as 0.
+// On failure: does not fail; the text stops at 511 characters.
 RuntimeString cmdFormatNumber(Number width, Number decimals, Number value);
 // The value's text form (formatNumber).
+// On failure: does not fail.
 RuntimeString cmdNumberToText(Number value);
 // The number at the start of the text (parseNumber); 0 when there is none.
+// On failure: 0 when the text does not start with a number.
 Number cmdTextToNumber(const RuntimeString& text);

@@ -8,14 +8,20 @@
 
 int runEngine(int argc, char** argv, const GameDescription& description, GameMainRoutine gameMain) {
   std::string error;
-  const auto options = parseEngineOptions(argc, argv, OptionForm::kWithGameArguments, error);
+  const OptionForm form =
+      description.gameOptions != nullptr ? OptionForm::kWithGameArguments : OptionForm::kWithGameOperands;
+  const auto options = parseEngineOptions(argc, argv, form, error);
+  const std::string name = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0'
+                               ? std::filesystem::path(argv[0]).filename().string()
+                               : "game";
   if (!options) {
-    std::fprintf(stderr,
-                 "%s: %s\n"
-                 "engine options: [--headless] [--replay SCRIPT] [--seed N] [--max-frames N] "
-                 "[--dump-dir D --dump-every K] [--data DIR]\n",
-                 argc > 0 ? std::filesystem::path(argv[0]).filename().c_str() : "game", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    printEngineUsage(stderr, name, form, description);
     return 2;
+  }
+  if (options->help) {
+    printEngineUsage(stdout, name, form, description);
+    return 0;
   }
   return runWithOptions(*options, argc, argv, description, gameMain);
 }

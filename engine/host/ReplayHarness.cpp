@@ -153,6 +153,10 @@ std::optional<EngineOptions> parseEngineOptions(int argc, char** argv, OptionFor
   options.headless = form == OptionForm::kHarnessOnly;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i] != nullptr ? argv[i] : "";
+    if (option == "--help" || option == "-h") {
+      options.help = true;
+      return options;
+    }
     if (option == "--headless") {
       options.headless = true;
       continue;
@@ -161,6 +165,7 @@ std::optional<EngineOptions> parseEngineOptions(int argc, char** argv, OptionFor
                        option == "--max-frames" || option == "--dump-dir" || option == "--dump-every";
     if (!known) {
       if (form == OptionForm::kWithGameArguments) continue;  // the game's own
+      if (form == OptionForm::kWithGameOperands && option.rfind("--", 0) != 0) continue;
       error = "unknown option " + option;
       return std::nullopt;
     }
@@ -291,12 +296,14 @@ int runWithOptions(const EngineOptions& options, int argc, char** argv, const Ga
 int runReplayHarness(int argc, char** argv, const GameDescription& description, GameMainRoutine gameMain) {
   std::string error;
   const auto options = parseEngineOptions(argc, argv, OptionForm::kHarnessOnly, error);
-  if (!options) {
+  if (!options || options->help) {
     const std::string name = programName(argc, argv);
-    std::fprintf(stderr,
-                 "%s: %s\n"
-                 "usage: %s --data DIR --script FILE [--seed N] [--max-frames N] [--dump-dir D --dump-every K]\n",
-                 name.c_str(), error.c_str(), name.c_str());
+    if (options) {
+      printEngineUsage(stdout, name, OptionForm::kHarnessOnly, description);
+      return 0;
+    }
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    printEngineUsage(stderr, name, OptionForm::kHarnessOnly, description);
     return kUnusableOption;
   }
   return runWithOptions(*options, argc, argv, description, gameMain);

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -38,15 +39,22 @@ struct EngineOptions {
   std::optional<uint64_t> maxFrames;
   std::string dumpDir;
   uint64_t dumpEvery = 0;
+  bool help = false;  // --help or -h: show the usage, start nothing
 };
 
 enum class OptionForm {
-  kWithGameArguments,  // runEngine: unknown arguments are the game's
+  kWithGameArguments,  // runEngine, a game with options of its own: unknown arguments are the game's
+  kWithGameOperands,   // runEngine, a game without options: unknown "--" options are refused
   kHarnessOnly,        // a replay harness: headless, a script, nothing else
 };
 
 // Reads the options; on a mistake returns nothing and sets `error` to a one-line reason.
 std::optional<EngineOptions> parseEngineOptions(int argc, char** argv, OptionForm form, std::string& error);
+
+// The usage for --help (to standard output) and after a mistake (to standard error): the options
+// of the form, and the game's own (description.gameOptions) for the game forms.
+void printEngineUsage(std::FILE* to, const std::string& programName, OptionForm form,
+                      const GameDescription& description);
 
 // Installs the devices the options choose and starts the game; returns only when it cannot (2 for a
 // script or folder it cannot use, 1 when there is no display for the window).

@@ -125,5 +125,9 @@ int main(int argc, char** argv) {
   }
   char folder[] = "/tmp/gfx2d-demo-XXXXXX";
   scenePath = std::string(mkdtemp(folder) != nullptr ? folder : "/tmp") + "/scene.bmp";
-  return runEngine(argc, argv, {.title = "2D layer tour"}, demoMain);
+  return runEngine(argc, argv,
+                   {.title = "2D layer tour",
+                    .gameOptions = "  --seconds S           run S seconds, then end\n"
+                                   "  --shot FILE.bmp       save the last frame"},
+                   demoMain);
 }

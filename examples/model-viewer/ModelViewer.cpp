@@ -141,6 +141,11 @@ int main(int argc, char** argv) {
   if (modelPath != nullptr) modelPath = (modelFile = std::filesystem::absolute(modelPath).string()).c_str();
   static char headless[] = "--headless";
   if (headlessFrames > 0) engineArguments.push_back(headless);
-  return runEngine(static_cast<int>(engineArguments.size()), engineArguments.data(), {.title = "model-viewer"},
+  return runEngine(static_cast<int>(engineArguments.size()), engineArguments.data(),
+                   {.title = "model-viewer",
+                    .gameOptions = "  MODEL                 the model file to show (without it: a textured cube)\n"
+                                   "  --texture PICTURE     the picture on the model\n"
+                                   "  --frames N --save FILE.bmp\n"
+                                   "                        run N frames without a window and save the last"},
                    viewerMain);
 }

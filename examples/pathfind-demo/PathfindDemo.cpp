@@ -263,18 +263,23 @@ int runTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool window = false, headless = false;
+  bool window = false, headless = false, help = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--window") == 0) window = true;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) help = true;
     if (std::strcmp(argv[i], "--headless") == 0) headless = true;
     // Start-up changes to the program's folder: name the shot from where we were started.
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shotPath = std::filesystem::absolute(argv[++i]).string();
   }
-  if (headless && shotPath.empty()) {
+  if (headless && shotPath.empty() && !help) {
     std::fprintf(stderr, "pathfind-demo: --headless needs --shot FILE\n");
     return 2;
   }
-  if (!window && !headless) return runTerminal();
+  if (!window && !headless && !help) return runTerminal();
   // The engine opens the window with the keyboard and gamepad, or runs headless for --headless.
-  return runEngine(argc, argv, {.title = "Path finding"}, windowMain);
+  return runEngine(argc, argv,
+                   {.title = "Path finding",
+                    .gameOptions = "  --window              show the map in a window (without it: the terminal)\n"
+                                   "  --shot FILE.bmp       save the map (needed with --headless)"},
+                   windowMain);
 }
