@@ -46,7 +46,7 @@ void endProgramAtExit() { runEndSequence(true); }
 // Installed as the runtime error handler (raiseRuntimeError has recorded the error): ends the
 // program.
 [[noreturn]] void handleRuntimeError(int code) {
-  // Nothing shows an error on screen; the desktop at least names it on standard error.
+  // Nothing shows an error on the display; the desktop at least names it on standard error.
   if (code != kNormalEnd) std::fprintf(stderr, "runtime error %d: %s\n", code, describeRuntimeError(code));
   endProgram();
 }

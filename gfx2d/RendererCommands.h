@@ -1,4 +1,4 @@
-// Commands of the renderer: viewport, screen size, frame rate, display flag, backgrounds and the
+// Commands of the renderer: viewport, display size, frame rate, display flag, backgrounds and the
 // fade. Thin: they convert their arguments and call OpenGLRainbows through withRenderer; with no
 // renderer (before start-up) they do nothing and report 0.
 #pragma once
@@ -8,7 +8,7 @@
 
 // Resets the 3D scene's per-frame flag, then sets the viewport (x, y, width, height truncated).
 void cmdSetViewport(Number x, Number y, Number width, Number height);
-// The configured screen size.
+// The configured display size.
 void cmdGetScreenSize(Number& width, Number& height);
 // Frames per second: a period of 1000 / fps ms, or 2.0 ms for fps <= 0.
 void cmdLimitFrameRate(Number fps);
