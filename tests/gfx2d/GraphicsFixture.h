@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "TestFolder.h"
 #include "device/UpperMemory.h"
 #include "engine/Services.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Screen.h"
 #include "runtime/Clock.h"
-#include "support/TestTempPath.h"
 
 class GraphicsFixture : public ::testing::Test {
  protected:
@@ -64,8 +64,9 @@ class GraphicsFixture : public ::testing::Test {
     return s;
   }
 
-  // A scratch file of the running test's own.
-  static std::string tempPath(const std::string& name) { return testTempPath(name); }
+  // A scratch file in the running test's own folder, removed with the fixture.
+  std::string tempPath(const std::string& name) const { return scratch.path(name); }
 
   VirtualClock clock{100};
+  TestFolder scratch;
 };

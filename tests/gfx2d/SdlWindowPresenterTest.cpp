@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PictureFiles.h"
+#include "TestFolder.h"
 #include "gfx2d/ImageLoader.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
 
@@ -54,11 +55,11 @@ TEST(SdlWindowPresenter, ShowsScaledFramesAndSavesScreenshots) {
   EXPECT_EQ(pixelOf(2 * s - 1, 1 * s)[0], 0);
   EXPECT_EQ((pixelOf(320 * s - 1, 240 * s - 1)), (std::array<int, 3>{255, 255, 255}));
 
-  char folder[] = "/tmp/shotXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  const TestFolder folder;  // the screenshots go here, and go with it
+  ASSERT_FALSE(folder.root().empty());
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(folder), 0);
+  ASSERT_EQ(chdir(folder.root().c_str()), 0);
   char here[4096];  // the folder as the system names it (the temporary folder may be a link)
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   testing::internal::CaptureStderr();
@@ -104,10 +105,11 @@ TEST(SdlWindowPresenter, ScreenshotsGoToTheDataFolderWhenTheProgramFolderIsNotWr
   frame[0] = 0xF800;
   presenter.show(frame.data(), 320, 240);
 
+  const TestFolder dataFolder;  // the data folder, removed with the screenshot in it
+  ASSERT_FALSE(dataFolder.root().empty());
+  const char* data = dataFolder.root().c_str();
   char gone[] = "/tmp/shotgoneXXXXXX";
-  char data[] = "/tmp/shotdataXXXXXX";
   ASSERT_NE(mkdtemp(gone), nullptr);
-  ASSERT_NE(mkdtemp(data), nullptr);
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   const char* oldDataHome = std::getenv("XDG_DATA_HOME");
@@ -130,7 +132,6 @@ TEST(SdlWindowPresenter, ScreenshotsGoToTheDataFolderWhenTheProgramFolderIsNotWr
   RgbaImage shot;
   EXPECT_TRUE(loadBmp(shot, expected.c_str(), -1));
   EXPECT_EQ(shot.rgba[0], 0xF8);
-  std::filesystem::remove_all(data);
 }
 
 // A still picture is not scaled and sent again every frame: only rows that changed are drawn, and an
