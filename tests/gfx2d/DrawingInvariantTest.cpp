@@ -1,6 +1,7 @@
 // The 2D drawing's own invariants: the display device is handed clipped rectangles with sources in
-// upper memory, and sprites are clipped to a clip rectangle on the display. A broken one ends a
-// checked build with its reason instead of drawing nothing, or writing elsewhere, without a word.
+// upper memory, sprites are clipped to a clip rectangle on the display, and slot numbers are in
+// range before they index a slot table. A broken one ends a checked build with its reason instead of
+// drawing nothing, or writing elsewhere, without a word.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -54,6 +55,10 @@ const BrokenInvariant kBrokenInvariants[] = {
        blitBlendedCopy(renderer->target, toPhysical(s.pixels), 0, 0, 16, 0, 236, 8, 8, kSpriteKeyColour);
      },
      "the display device is given rectangles clipped to the display"},
+    {"SpriteSlotPastTheTable", [](GraphicsFixture&) { static_cast<void>(renderer->sprites[kSpriteSlotCount]); },
+     "slot numbers are checked against the table's size before use"},
+    {"NegativeFontSlot", [](GraphicsFixture&) { static_cast<void>(renderer->fonts.findMade(-1)); },
+     "slot numbers are checked against the table's size before use"},
     {"SpriteUnderAClipRectangleWiderThanTheScreen",
      [](GraphicsFixture& f) {
        Sprite& s = static_cast<DrawingInvariantDeathTest&>(f).sprite();
