@@ -4,7 +4,7 @@
 // word read through the GPIO source and presents it as a joystick record (decodeButtons), as a
 // keyboard of PC scan codes (keyDown, the key table) and as a pointer that only moves by clamping.
 // It also turns held controls into typed characters. It owns no drawing: the text-input line and
-// the pointer's screen clamp live in the commands, which know the renderer.
+// the pointer's clamp to the display live in the commands, which know the renderer.
 #pragma once
 
 #include <array>

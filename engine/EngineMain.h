@@ -31,7 +31,7 @@ struct GameDescription {
   const char* title = "Game";
   // The window's title bar when it should say more than the name (the controls, say); null: title.
   const char* windowCaption = nullptr;
-  // The screen the game draws on, in pixels, and the frame rate the display is started with.
+  // The display size the game draws on, in pixels, and the frame rate the display is started with.
   int32_t width = 320;
   int32_t height = 240;
   int32_t frameRate = 60;

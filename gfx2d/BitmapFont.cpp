@@ -113,13 +113,13 @@ void buildDefaultFont(BitmapFont& font) {
   cutSheet(font, image);
 }
 
-void printText(const BitmapFont& font, const char* text, int32_t x, int32_t y) {
+void printText(SpriteDrawing& drawing, const BitmapFont& font, const char* text, int32_t x, int32_t y) {
   if (font.glyphCount <= 0) return;
   int64_t pen = x;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-    // Past the last int32 position nothing more can be on screen.
+    // Past the last int32 position nothing more can be drawn.
     if (pen > INT32_MAX) break;
-    blitSprite(font.glyphs[*p % font.glyphCount], static_cast<int32_t>(pen), y);
+    drawing.blitSprite(font.glyphs[*p % font.glyphCount], static_cast<int32_t>(pen), y);
     pen += font.glyphWidth;
   }
 }

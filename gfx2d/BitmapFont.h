@@ -10,6 +10,7 @@
 #include "gfx2d/Sprite.h"
 
 struct RgbaImage;
+class SpriteDrawing;
 
 struct BitmapFont {
   int16_t glyphWidth = 0;  // also the advance per character
@@ -35,5 +36,6 @@ bool loadFont(BitmapFont& font, const char* path);
 bool loadFont(BitmapFont& font, FILE* file, const char* path);
 // Builds the built-in 8 x 8 font: white glyphs with a dark outline for codes 32 ... 127.
 void buildDefaultFont(BitmapFont& font);
-// Draws each byte of text (up to its NUL) as glyph (byte mod glyphCount), advancing x by glyphWidth.
-void printText(const BitmapFont& font, const char* text, int32_t x, int32_t y);
+// Draws each byte of text (up to its NUL) as glyph (byte mod glyphCount) through drawing, advancing x
+// by glyphWidth.
+void printText(SpriteDrawing& drawing, const BitmapFont& font, const char* text, int32_t x, int32_t y);

@@ -1,4 +1,4 @@
-// The one 24-bit BMP writer: the screen and sprite saving commands, the window's screenshots, the
+// The one 24-bit BMP writer: the display and sprite saving commands, the window's screenshots, the
 // replay harness's frame dumps and the artwork generator all lay their pictures out through it.
 //
 // Format: a 14-byte file header ("BM", file size, two reserved 0 words, pixel-data offset 54), a

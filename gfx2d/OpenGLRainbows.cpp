@@ -14,7 +14,9 @@
 RasterizerLink rasterizerLink;
 
 // Every slot table starts blank: empty sprites and fonts, no texture names, sizes -1, -1, 0, 0.
-OpenGLRainbows::OpenGLRainbows() {
+OpenGLRainbows::OpenGLRainbows() : OpenGLRainbows(screen) {}
+
+OpenGLRainbows::OpenGLRainbows(Screen& drawingTarget) : target(drawingTarget) {
   for (Sprite& slot : screenSlots) initSprite(slot);
 }
 
@@ -39,16 +41,16 @@ bool OpenGLRainbows::initDisplay(void*, int32_t width, int32_t height, int32_t o
   optionWord1 = option1;
   optionWord2 = option2;
   displayFlag = 0;
-  if (!startDisplay(width, height)) return false;
+  if (!startDisplay(target, width, height)) return false;
   pacer.start();
   if (rasterizerLink.probeExtensions != nullptr) rasterizerLink.probeExtensions();
   viewport[0] = viewport[1] = 0;
   viewport[2] = width;
   viewport[3] = height;
-  screen.clipX = 0;
-  screen.clipY = 0;
-  screen.clipWidth = std::min(width, screen.screenWidth);
-  screen.clipHeight = std::min(height, screen.screenHeight);
+  target.clipX = 0;
+  target.clipY = 0;
+  target.clipWidth = std::min(width, target.screenWidth);
+  target.clipHeight = std::min(height, target.screenHeight);
   glReady = 1;
   return true;
 }
@@ -56,34 +58,34 @@ bool OpenGLRainbows::initDisplay(void*, int32_t width, int32_t height, int32_t o
 void OpenGLRainbows::limitFrameRate(int32_t fps) { pacer.limitFrameRate(fps); }
 
 Number OpenGLRainbows::presentFrame() {
-  showBackBuffer();
+  showBackBuffer(target);
   const Sprite& background = screenSlots[kBackgroundSlot];
   if (background.height != 0 && background.pixels != nullptr) {
-    blitCopy(toPhysical(background.pixels), 0, 0, background.width * 2, 0, 0,
-             std::min(background.width, screen.screenWidth), std::min(background.height, screen.screenHeight));
+    blitCopy(target, toPhysical(background.pixels), 0, 0, background.width * 2, 0, 0,
+             std::min(background.width, target.screenWidth), std::min(background.height, target.screenHeight));
   } else {
-    clearBackBuffer();
+    clearBackBuffer(target);
   }
   return pacer.waitForFrame();
 }
 
 void OpenGLRainbows::setViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0) {
-    w = screen.screenWidth;
-    h = screen.screenHeight;
+    w = target.screenWidth;
+    h = target.screenHeight;
   }
   viewport[0] = x;
   viewport[1] = y;
   viewport[2] = w;
   viewport[3] = h;
-  screen.clipX = std::max(x, 0);
-  screen.clipY = std::max(y, 0);
+  target.clipX = std::max(x, 0);
+  target.clipY = std::max(y, 0);
   // 64-bit sums: a viewport near the int32 limits must not wrap into a small width.
   int64_t cw = w, ch = h;
-  if (screen.clipX + cw > screen.screenWidth) cw = screen.screenWidth - screen.clipX;
-  if (screen.clipY + ch > screen.screenHeight) ch = screen.screenHeight - screen.clipY;
-  screen.clipWidth = static_cast<int32_t>(cw);
-  screen.clipHeight = static_cast<int32_t>(ch);
+  if (target.clipX + cw > target.screenWidth) cw = target.screenWidth - target.clipX;
+  if (target.clipY + ch > target.screenHeight) ch = target.screenHeight - target.clipY;
+  target.clipWidth = static_cast<int32_t>(cw);
+  target.clipHeight = static_cast<int32_t>(ch);
 }
 
 Sprite* OpenGLRainbows::sprite(int64_t n) { return n >= 0 && n < kSpriteSlotCount ? &sprites[n] : nullptr; }
@@ -141,11 +143,11 @@ void OpenGLRainbows::setSlotSizes(int64_t n, int32_t width, int32_t height) {
 }
 
 void OpenGLRainbows::drawScreenSlot(int32_t n) {
-  if (Sprite* slot = screenSlot(n)) blitSprite(*slot, 0, 0);
+  if (Sprite* slot = screenSlot(n)) drawing.blitSprite(*slot, 0, 0);
 }
 
 void OpenGLRainbows::grabScreenSlot(int32_t n) {
-  if (Sprite* slot = screenSlot(n)) grabRect(*slot, 0, 0, screen.screenWidth, screen.screenHeight);
+  if (Sprite* slot = screenSlot(n)) grabRect(target, *slot, 0, 0, target.screenWidth, target.screenHeight);
 }
 
 void OpenGLRainbows::releaseScreenSlot(int32_t n) {

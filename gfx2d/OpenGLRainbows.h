@@ -1,9 +1,11 @@
 // OpenGLRainbows: the renderer object. One instance, created by start-up and reached through the
 // process-wide `renderer` pointer.
 //
-// Owns the sprite slots, the 16 screen slots, the 16 font slots, the per-slot tables the 3D layer
-// keeps (texture names, sizes), the viewport and the frame pacing. Does not own the display state
-// (the Screen) or the display device; drawing routines live in their own files.
+// Owns the sprite slots, the 16 ScreenSlot records, the 16 font slots, the per-slot tables the 3D layer
+// keeps (texture names, sizes), the viewport and the frame pacing, and the drawing into its target:
+// the Screen it is made with (the process-wide one unless given another), which it hands to the
+// display device, the sprite drawing, the primitives and the fonts. Drawing routines live in their
+// own files.
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 #include "gfx2d/BitmapFont.h"
 #include "gfx2d/SlotTable.h"
 #include "gfx2d/Sprite.h"
+#include "gfx2d/SpriteDrawing.h"
 #include "runtime/FramePacer.h"
 #include "runtime/Number.h"
 
@@ -25,7 +28,10 @@ inline constexpr int32_t kTextInputBackupSlot = 3;
 
 class OpenGLRainbows {
  public:
+  // A renderer drawing into the process-wide Screen.
   OpenGLRainbows();
+  // A renderer drawing into target, which must outlive it.
+  explicit OpenGLRainbows(Screen& target);
   virtual ~OpenGLRainbows();
   OpenGLRainbows(const OpenGLRainbows&) = delete;
   OpenGLRainbows& operator=(const OpenGLRainbows&) = delete;
@@ -36,14 +42,14 @@ class OpenGLRainbows {
   // Shows the BackBuffer, restores it from the background (or black) and waits until the next frame
   // is due. Returns the milliseconds spent plus 1.0.
   Number presentFrame();
-  // Sets the clip rectangle; a width or height <= 0 selects the whole screen.
+  // Sets the clip rectangle; a width or height <= 0 selects the whole display.
   void setViewport(int32_t x, int32_t y, int32_t width, int32_t height);
   // framePeriod = 2.0 ms for fps <= 0, else 1000 / fps.
   void limitFrameRate(int32_t fps);
 
   // The sprite in slot n, or null when n lies outside 0 ... 65535.
   Sprite* sprite(int64_t n);
-  // The screen slot n, or null outside 0 ... 15.
+  // The ScreenSlot n, or null outside 0 ... 15.
   Sprite* screenSlot(int64_t n);
   // Font slot n clamped to 0 ... 15.
   BitmapFont& font(int64_t n);
@@ -84,6 +90,10 @@ class OpenGLRainbows {
   uint8_t glReady = 0;
   // frameDue and framePeriod: when the next frame may be shown, and the milliseconds per frame.
   FramePacer pacer;
+
+  // The Screen this renderer draws into, and its sprite drawing (which draws into the same).
+  Screen& target;
+  SpriteDrawing drawing{target};
 
   // The runtime clock in milliseconds (its time base is never moved from zero).
   static Number now();

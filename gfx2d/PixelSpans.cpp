@@ -156,6 +156,11 @@ void blendSpanKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_
   }
 }
 
+void blendRectangleKeyed(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t w, int32_t h,
+                         int32_t b, uint16_t key) {
+  for (int32_t row = 0; row < h; ++row, d += dPitch, s += sPitch) blendSpanKeyed(d, s, w, b, key);
+}
+
 void blendFillSpan(uint16_t* d, int32_t n, int32_t b, uint16_t colour) {
   if (b < 0) {
     const auto ws = static_cast<uint16_t>(-b), wd = static_cast<uint16_t>(b + 256);

@@ -76,5 +76,9 @@ void fillSpan(uint16_t* d, int32_t n, uint16_t colour);
 void fillRectangle(uint16_t* d, ptrdiff_t pitch, int32_t w, int32_t h, uint16_t colour);
 // Blended store of s[i] into d[i] by blend value b (not 0), skipping s[i] == key.
 void blendSpanKeyed(uint16_t* d, const uint16_t* s, int32_t n, int32_t b, uint16_t key);
+// blendSpanKeyed on h rows of w pixels, the destination rows dPitch and the source rows sPitch pixels
+// apart.
+void blendRectangleKeyed(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int32_t w, int32_t h,
+                         int32_t b, uint16_t key);
 // Blended store of one colour into n pixels by blend value b (not 0).
 void blendFillSpan(uint16_t* d, int32_t n, int32_t b, uint16_t colour);

@@ -11,22 +11,23 @@
 #include "gfx2d/PixelSpans.h"
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
+#include "runtime/EngineAssert.h"
 
-void plotPixel(int32_t x, int32_t y, uint16_t colour) {
-  const int64_t sx = int64_t{x} + screen.clipX, sy = int64_t{y} + screen.clipY;
-  if (screen.backPixels == nullptr || sx < 0 || sx >= screen.screenWidth || sy < 0 || sy >= screen.screenHeight) return;
+void plotPixel(Screen& target, int32_t x, int32_t y, uint16_t colour) {
+  const int64_t sx = int64_t{x} + target.clipX, sy = int64_t{y} + target.clipY;
+  if (!target.holds(sx, sy, 1, 1)) return;
   syncBackBufferFor2D();
-  screen.writePixel(screen.backPixels + sy * screen.screenWidth + sx, colour);
+  target.store(target.pixelAt(sx, sy), colour);
 }
 
 namespace {
 
 // One Bresenham walk along the major axis (a), the minor axis (b) following. Steps before the line
-// can reach the screen along its major axis are skipped in one go (closed form of the error term),
-// and the walk stops once it has passed the screen, so a line from far outside costs no more than
-// one across the screen. Every point goes through plotPixel, in the original order.
-void walkLine(int64_t a, int64_t b, int64_t da, int64_t db, int64_t stepA, int64_t stepB, int64_t originA,
-              int64_t extentA, bool aIsX, uint16_t colour) {
+// can reach the display along its major axis are skipped in one go (closed form of the error term),
+// and the walk stops once it has passed the display, so a line from far outside costs no more than
+// one across the display. Every point goes through plotPixel, in the original order.
+void walkLine(Screen& target, int64_t a, int64_t b, int64_t da, int64_t db, int64_t stepA, int64_t stepB,
+              int64_t originA, int64_t extentA, bool aIsX, uint16_t colour) {
   int64_t e = 2 * db - da;
   int64_t first = 0;
   // Steps until the major coordinate (plus its clip origin) enters 0 ... extentA - 1.
@@ -48,9 +49,9 @@ void walkLine(int64_t a, int64_t b, int64_t da, int64_t db, int64_t stepA, int64
   }
   for (int64_t n = first; n <= da; ++n) {
     const int64_t x = aIsX ? a : b, y = aIsX ? b : a;
-    const int64_t sx = x + screen.clipX, sy = y + screen.clipY;
-    if (sx >= 0 && sx < screen.screenWidth && sy >= 0 && sy < screen.screenHeight)
-      plotPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), colour);
+    const int64_t sx = x + target.clipX, sy = y + target.clipY;
+    if (sx >= 0 && sx < target.screenWidth && sy >= 0 && sy < target.screenHeight)
+      plotPixel(target, static_cast<int32_t>(x), static_cast<int32_t>(y), colour);
     a += stepA;
     if (e >= 1) {
       b += stepB;
@@ -64,22 +65,22 @@ void walkLine(int64_t a, int64_t b, int64_t da, int64_t db, int64_t stepA, int64
 
 }  // namespace
 
-void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour) {
+void drawLine(Screen& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour) {
   // 64-bit: the differences of two int32 coordinates do not fit in 32 bits.
   const int64_t dx = std::llabs(int64_t{x2} - x1), dy = std::llabs(int64_t{y2} - y1);
   if (dx == 0 && dy == 0) {
-    plotPixel(x1, y1, colour);
+    plotPixel(target, x1, y1, colour);
     return;
   }
   const int64_t stepX = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
   const int64_t stepY = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
   if (dy < dx)
-    walkLine(x1, y1, dx, dy, stepX, stepY, screen.clipX, screen.screenWidth, true, colour);
+    walkLine(target, x1, y1, dx, dy, stepX, stepY, target.clipX, target.screenWidth, true, colour);
   else
-    walkLine(y1, x1, dy, dx, stepY, stepX, screen.clipY, screen.screenHeight, false, colour);
+    walkLine(target, y1, x1, dy, dx, stepY, stepX, target.clipY, target.screenHeight, false, colour);
 }
 
-void fillRect(int32_t x32, int32_t y32, int32_t w32, int32_t h32, uint16_t colour) {
+void fillRect(Screen& target, int32_t x32, int32_t y32, int32_t w32, int32_t h32, uint16_t colour) {
   int64_t x = x32, y = y32, w = w32, h = h32;
   if (w < 0) {
     x += w;
@@ -97,35 +98,33 @@ void fillRect(int32_t x32, int32_t y32, int32_t w32, int32_t h32, uint16_t colou
     h += y;
     y = 0;
   }
-  if (x + w > screen.screenWidth) w = screen.screenWidth - x;
-  if (y + h > screen.screenHeight) h = screen.screenHeight - y;
-  if (screen.screenWidth == 0 || screen.screenHeight == 0 || w <= 0 || h <= 0 || screen.backPixels == nullptr) return;
-  if (screen.blendValue == 0) {
-    blitFill(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w), static_cast<int32_t>(h),
+  if (x + w > target.screenWidth) w = target.screenWidth - x;
+  if (y + h > target.screenHeight) h = target.screenHeight - y;
+  if (target.screenWidth == 0 || target.screenHeight == 0 || w <= 0 || h <= 0 || target.backPixels == nullptr) return;
+  if (target.blendValue == 0) {
+    blitFill(target, static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w), static_cast<int32_t>(h),
              colour);
     return;
   }
-  // Blended: moved by the clip origin, then clipped to the screen again.
-  int64_t left = x + screen.clipX, top = y + screen.clipY;
-  int64_t right = std::min<int64_t>(left + w, screen.screenWidth);
-  int64_t bottom = std::min<int64_t>(top + h, screen.screenHeight);
+  // Blended: moved by the clip origin, then clipped to the display again.
+  int64_t left = x + target.clipX, top = y + target.clipY;
+  int64_t right = std::min<int64_t>(left + w, target.screenWidth);
+  int64_t bottom = std::min<int64_t>(top + h, target.screenHeight);
   left = std::max<int64_t>(left, 0);
   top = std::max<int64_t>(top, 0);
   if (right <= left || bottom <= top) return;
+  ENGINE_ASSERT(target.holds(left, top, right - left, bottom - top), "a blended fill is clipped to the display");
   syncBackBufferFor2D();
   for (int64_t row = top; row < bottom; ++row)
-    blendFillSpan(screen.backPixels + row * screen.screenWidth + left, static_cast<int32_t>(right - left),
-                  screen.blendValue, colour);
+    blendFillSpan(target.pixelAt(left, row), static_cast<int32_t>(right - left), target.blendValue, colour);
 }
 
-uint32_t readPixel(int32_t x, int32_t y) {
-  const int64_t sx = int64_t{x} + screen.clipX, sy = int64_t{y} + screen.clipY;
-  if (screen.backPixels == nullptr || sx < 0 || sx >= screen.screenWidth || sy < 0 || sy >= screen.screenHeight)
-    return 0;
+uint32_t readPixel(const Screen& target, int32_t x, int32_t y) {
+  const int64_t sx = int64_t{x} + target.clipX, sy = int64_t{y} + target.clipY;
+  if (!target.holds(sx, sy, 1, 1)) return 0;
   syncBackBufferFor2D();
-  return fromRgb565(screen.backPixels[sy * screen.screenWidth + sx]);
+  return fromRgb565(*target.pixelAt(sx, sy));
 }
-
 std::vector<uint8_t> encodeBmpPixels(const uint16_t* pixels, int32_t w, int32_t h) {
   return encodeBmp24(w, h, [pixels, w](int32_t y, uint8_t* bgr) {
     if (pixels == nullptr) return;  // rows stay black

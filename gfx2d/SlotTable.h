@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/EngineAssert.h"
+
 template <typename T, int32_t kCount, int32_t kPageSlots = 256>
 class SlotTable {
   static_assert(kCount > 0 && kPageSlots > 0 && kCount % kPageSlots == 0);
@@ -21,6 +23,7 @@ class SlotTable {
 
   // Slot n, 0 ... kCount - 1 (callers check the range); its page is made on first use.
   T& operator[](int64_t n) {
+    assertInRange(n);
     std::unique_ptr<T[]>& page = pages[n / kPageSlots];
     if (!page) {
       page = std::make_unique<T[]>(kPageSlots);
@@ -30,11 +33,13 @@ class SlotTable {
   }
   // Slot n as it stands; the blank value while its page has not been made.
   const T& operator[](int64_t n) const {
+    assertInRange(n);
     const std::unique_ptr<T[]>& page = pages[n / kPageSlots];
     return page ? page[n % kPageSlots] : blank;
   }
   // Slot n when its page has been made, else null (the slot is still blank).
   T* findMade(int64_t n) {
+    assertInRange(n);
     const std::unique_ptr<T[]>& page = pages[n / kPageSlots];
     return page ? &page[n % kPageSlots] : nullptr;
   }
@@ -49,6 +54,12 @@ class SlotTable {
   }
 
  private:
+  // A slot number outside the table would index past the page array: the callers' range check is
+  // what keeps it in.
+  static void assertInRange(int64_t n) {
+    ENGINE_ASSERT(n >= 0 && n < kCount, "slot numbers are checked against the table's size before use");
+  }
+
   T blank;
   std::unique_ptr<T[]> pages[kPageCount];
 };

@@ -75,7 +75,7 @@ void convertImage(Sprite& sprite, const RgbaImage& image) {
   convertImage(sprite, image, 0, image.width - 1, 0, image.height - 1);
 }
 
-void grabRect(Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void grabRect(const Screen& source, Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   releaseSprite(sprite);
   const int64_t w64 = std::llabs(static_cast<int64_t>(x2) - x1);
   const int64_t h64 = std::llabs(static_cast<int64_t>(y2) - y1);
@@ -83,8 +83,8 @@ void grabRect(Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int32_t w = static_cast<int32_t>(w64), h = static_cast<int32_t>(h64);
   sprite.width = w;
   sprite.height = h;
-  if (static_cast<int64_t>(x1) + w < 0 || x1 >= screen.clipWidth || static_cast<int64_t>(y1) + h < 0 ||
-      y1 >= screen.clipHeight || screen.backPixels == nullptr)
+  if (static_cast<int64_t>(x1) + w < 0 || x1 >= source.clipWidth || static_cast<int64_t>(y1) + h < 0 ||
+      y1 >= source.clipHeight || source.backPixels == nullptr)
     return;
   if (w == 0 || h == 0) return;  // nothing to hold; the size is kept
   if (!allocateSprite(sprite, w, h)) return;
@@ -94,17 +94,16 @@ void grabRect(Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   for (int64_t i = 0, n = static_cast<int64_t>(w) * h; i < n; ++i) sprite.pixels[i] = kSpriteKeyColour;
   syncBackBufferFor2D();
   const int32_t c0 = x1 < 0 ? -x1 : 0;
-  const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(w, static_cast<int64_t>(screen.clipWidth) - x1));
+  const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(w, static_cast<int64_t>(source.clipWidth) - x1));
   const int32_t r0 = y1 < 0 ? -y1 : 0;
-  const int32_t r1 = static_cast<int32_t>(std::min<int64_t>(h, static_cast<int64_t>(screen.clipHeight) - y1));
+  const int32_t r1 = static_cast<int32_t>(std::min<int64_t>(h, static_cast<int64_t>(source.clipHeight) - y1));
   for (int32_t row = r0; row < r1; ++row) {
-    const int32_t sy = y1 + screen.clipY + row;
-    if (sy < 0 || sy >= screen.screenHeight) continue;
+    const int32_t sy = y1 + source.clipY + row;
+    if (sy < 0 || sy >= source.screenHeight) continue;
     for (int32_t col = c0; col < c1; ++col) {
-      const int32_t sx = x1 + screen.clipX + col;
-      if (sx < 0 || sx >= screen.screenWidth) continue;
-      sprite.pixels[static_cast<size_t>(row) * w + col] =
-          screen.backPixels[static_cast<size_t>(sy) * screen.screenWidth + sx];
+      const int32_t sx = x1 + source.clipX + col;
+      if (sx < 0 || sx >= source.screenWidth) continue;
+      sprite.pixels[static_cast<size_t>(row) * w + col] = *source.pixelAt(sx, sy);
     }
   }
   // Flags from whole rows, so the key filling outside the viewport is skipped like any key pixel.

@@ -33,7 +33,7 @@ void convertImage(Sprite& sprite, const RgbaImage& image, int32_t x1, int32_t x2
 // Converts the whole picture.
 void convertImage(Sprite& sprite, const RgbaImage& image);
 
-// Copies the BackBuffer rectangle from (x1, y1) of size |x2 - x1| x |y2 - y1| (viewport coordinates)
-// into sprite; only the part inside the clip rectangle is copied. A rectangle wholly outside gives a
-// sprite with a size but no pixels.
-void grabRect(Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Copies the rectangle of source's BackBuffer from (x1, y1) of size |x2 - x1| x |y2 - y1| (viewport
+// coordinates) into sprite; only the part inside the clip rectangle is copied. A rectangle wholly
+// outside gives a sprite with a size but no pixels.
+void grabRect(const Screen& source, Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -1,7 +1,9 @@
 // Sprite placement, stretching, rotation and collision. See SpriteDrawing.h.
 //
 // Sums of positions and sizes are taken in 64 bits: positions come from the game as any int32, and
-// a wrapped sum must never turn an off-screen sprite into an on-screen write.
+// a wrapped sum must never turn a sprite outside the display into a write inside it. Each draw clips once
+// to the clip rectangle; the clipped rectangle then lies on the display (a non-empty clip rectangle
+// always does), which is asserted before any pixel is written.
 #include "gfx2d/SpriteDrawing.h"
 
 #include <algorithm>
@@ -19,19 +21,7 @@
 
 namespace {
 
-// Scratch rows reused across calls (the drawing runs on the main thread only).
-std::vector<int32_t> columnTable;
-std::vector<uint16_t> rowScratch;
-std::vector<int32_t> rotationCos;
-std::vector<int32_t> rotationSin;
-
-// A run of destination columns whose source columns follow one another.
-struct Segment {
-  int32_t destination;
-  int32_t source;
-  int32_t length;
-};
-std::vector<Segment> segments;
+using Segment = SpriteDrawing::Segment;
 
 // How a stretched or rotated sprite's pixels reach the frame.
 enum class Store { kBlend, kKeyed, kPlain };
@@ -93,17 +83,14 @@ void storeStretchedRows(const StretchRows& job) {
   }
 }
 
-uint16_t* backPixel(int64_t x, int64_t y) {
-  return screen.backPixels + static_cast<ptrdiff_t>(y) * screen.screenWidth + static_cast<ptrdiff_t>(x);
-}
-
-// The destination rectangle, clipped to the clip rectangle, lies on the screen: the clip rectangle
-// always does (setViewport keeps it there), so a rectangle off the screen is a fault of ours and a
-// release build draws nothing rather than writing elsewhere. Without a display nothing is drawn.
-bool onScreen(int64_t x, int64_t y, int64_t w, int64_t h) {
-  if (screen.backPixels == nullptr) return false;
-  const bool inside = x >= 0 && y >= 0 && x + w <= screen.screenWidth && y + h <= screen.screenHeight;
-  ENGINE_ASSERT(inside, "the clip rectangle lies on the screen");
+// The destination rectangle, clipped to the clip rectangle, lies on the display: a clip rectangle
+// that is not empty always does (setViewport keeps it there), so a rectangle off the display is a fault
+// of ours and a release build draws nothing rather than writing elsewhere. Without pixels (before the
+// display has started) nothing is drawn.
+bool clippedOnScreen(const Screen& target, int64_t x, int64_t y, int64_t w, int64_t h) {
+  if (target.backPixels == nullptr) return false;
+  const bool inside = target.holds(x, y, w, h);
+  ENGINE_ASSERT(inside, "the clip rectangle lies on the display");
   return inside;
 }
 
@@ -128,56 +115,53 @@ int32_t fastSine(float r) {
   return toInt32(y * 65536.0f);
 }
 
-void blitSprite(const Sprite& sprite, int32_t x, int32_t y) {
+void SpriteDrawing::blitSprite(const Sprite& sprite, int32_t x, int32_t y) {
   if (sprite.pixels == nullptr) return;
+  const Screen& t = target;
   const int64_t w = sprite.width, h = sprite.height;
-  if (x + w <= 0 || x >= screen.clipWidth || y + h <= 0 || y >= screen.clipHeight) return;
+  if (x + w <= 0 || x >= t.clipWidth || y + h <= 0 || y >= t.clipHeight) return;
   const int64_t sx = std::max<int64_t>(0, -int64_t{x});
   const int64_t sy = std::max<int64_t>(0, -int64_t{y});
-  const int64_t ex = x + w > screen.clipWidth ? screen.clipWidth - int64_t{x} : w;
-  const int64_t ey = y + h > screen.clipHeight ? screen.clipHeight - int64_t{y} : h;
+  const int64_t ex = x + w > t.clipWidth ? t.clipWidth - int64_t{x} : w;
+  const int64_t ey = y + h > t.clipHeight ? t.clipHeight - int64_t{y} : h;
   const int64_t vw = ex - sx, vh = ey - sy;
   if (vw <= 0 || vh <= 0) return;
-  const int64_t dx = x + sx + screen.clipX, dy = y + sy + screen.clipY;
-  if (!onScreen(dx, dy, vw, vh)) return;
+  const int64_t dx = x + sx + t.clipX, dy = y + sy + t.clipY;
+  if (!clippedOnScreen(t, dx, dy, vw, vh)) return;
 
-  if (screen.blendValue == 0) {
-    const uint32_t source = toPhysical(sprite.pixels);
-    if (sprite.hasTransparency)
-      blitKeyedCopy(source, static_cast<int32_t>(sx), static_cast<int32_t>(sy), sprite.width * 2,
-                    static_cast<int32_t>(dx), static_cast<int32_t>(dy), static_cast<int32_t>(vw),
-                    static_cast<int32_t>(vh), sprite.keyColour);
-    else
-      blitCopy(source, static_cast<int32_t>(sx), static_cast<int32_t>(sy), sprite.width * 2, static_cast<int32_t>(dx),
-               static_cast<int32_t>(dy), static_cast<int32_t>(vw), static_cast<int32_t>(vh));
-    return;
-  }
-  syncBackBufferFor2D();
-  for (int64_t row = 0; row < vh; ++row) {
-    const uint16_t* s = sprite.pixels + (sy + row) * w + sx;
-    blendSpanKeyed(backPixel(dx, dy + row), s, static_cast<int32_t>(vw), screen.blendValue, sprite.keyColour);
-  }
+  // One display-device operation per kind of sprite.
+  const uint32_t source = toPhysical(sprite.pixels);
+  const int32_t stride = sprite.width * 2;
+  const auto sourceX = static_cast<int32_t>(sx), sourceY = static_cast<int32_t>(sy);
+  const auto toX = static_cast<int32_t>(dx), toY = static_cast<int32_t>(dy);
+  const auto width = static_cast<int32_t>(vw), height = static_cast<int32_t>(vh);
+  if (t.blendValue != 0)
+    blitBlendedCopy(target, source, sourceX, sourceY, stride, toX, toY, width, height, sprite.keyColour);
+  else if (sprite.hasTransparency)
+    blitKeyedCopy(target, source, sourceX, sourceY, stride, toX, toY, width, height, sprite.keyColour);
+  else
+    blitCopy(target, source, sourceX, sourceY, stride, toX, toY, width, height);
 }
 
-void stretchSprite(const Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void SpriteDrawing::stretchSprite(const Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const Screen& t = target;
   const int64_t left = std::min(x1, x2), right = std::max(x1, x2);
   const int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
-  if (sprite.pixels == nullptr || right < 0 || left >= screen.clipWidth || bottom < 0 || top >= screen.clipHeight ||
+  if (sprite.pixels == nullptr || right < 0 || left >= t.clipWidth || bottom < 0 || top >= t.clipHeight ||
       right == left || bottom == top)
     return;
   const int64_t dw = right - left, dh = bottom - top;
   const int64_t stepX = 65536 / dw, stepY = 65536 / dh;
-  const int64_t cx0 = std::max<int64_t>(0, -left), cx1 = std::min<int64_t>(screen.clipWidth, right) - left;
-  const int64_t cy0 = std::max<int64_t>(0, -top), cy1 = std::min<int64_t>(screen.clipHeight, bottom) - top;
+  const int64_t cx0 = std::max<int64_t>(0, -left), cx1 = std::min<int64_t>(t.clipWidth, right) - left;
+  const int64_t cy0 = std::max<int64_t>(0, -top), cy1 = std::min<int64_t>(t.clipHeight, bottom) - top;
   const int64_t vw = cx1 - cx0;
   if (vw <= 0 || cy1 <= cy0) return;
-  if (!onScreen(left + cx0 + screen.clipX, top + cy0 + screen.clipY, vw, cy1 - cy0)) return;
+  const int64_t dx = left + cx0 + t.clipX, dy = top + cy0 + t.clipY;
+  if (!clippedOnScreen(t, dx, dy, vw, cy1 - cy0)) return;
   syncBackBufferFor2D();
 
   const int64_t w = sprite.width, h = sprite.height;
-  // The column table and its runs depend only on these four values; a game stretches many sprites
-  // of one size to one size per frame, so the last table is kept.
-  static int64_t tableWidth = -1, tableStep = -1, tableStart = -1, tableCount = -1;
+  // The column table and its runs depend only on these four values.
   const bool sameTable = tableWidth == w && tableStep == stepX && tableStart == cx0 && tableCount == vw;
   if (!sameTable) {
     columnTable.resize(static_cast<size_t>(vw));
@@ -202,17 +186,17 @@ void stretchSprite(const Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int
       .stepY = stepY,
       .firstRow = cy0,
       .endRow = cy1,
-      .destination = backPixel(left + cx0 + screen.clipX, top + cy0 + screen.clipY),
-      .pitch = screen.screenWidth,
+      .destination = t.pixelAt(dx, dy),
+      .pitch = t.pitch,
       .count = static_cast<int32_t>(vw),
       .columns = columnTable.data(),
       .runs = segments.size() * 8 <= static_cast<size_t>(vw) ? segments.data() : nullptr,
       .runsEnd = segments.data() + segments.size(),
       .gathered = rowScratch.data(),
-      .blend = screen.blendValue,
+      .blend = t.blendValue,
       .key = sprite.keyColour,
   };
-  if (screen.blendValue != 0)
+  if (t.blendValue != 0)
     storeStretchedRows<Store::kBlend>(rows);
   else if (sprite.hasTransparency)
     storeStretchedRows<Store::kKeyed>(rows);
@@ -220,7 +204,7 @@ void stretchSprite(const Sprite& sprite, int32_t x1, int32_t y1, int32_t x2, int
     storeStretchedRows<Store::kPlain>(rows);
 }
 
-void rotateSprite(const Sprite& source, float angle, Sprite& destination) {
+void SpriteDrawing::rotateSprite(const Sprite& source, float angle, Sprite& destination) {
   releaseSprite(destination);
   if (source.pixels == nullptr) return;
   const int32_t side = (std::max(source.width, source.height) * 142) / 100;
@@ -280,7 +264,7 @@ void rotateSprite(const Sprite& source, float angle, Sprite& destination) {
   }
 }
 
-void drawRotated(const Sprite& sprite, float x, float y, float angle, float zoom) {
+void SpriteDrawing::drawRotated(const Sprite& sprite, float x, float y, float angle, float zoom) {
   Sprite rotated;
   rotateSprite(sprite, angle, rotated);
   if (rotated.pixels == nullptr) return;

@@ -33,7 +33,7 @@ void applyTransformStack(const Rainbows3D& state) {
   }
 }
 
-// True when what the draw would put on screen lies wholly outside the clip volume of the current
+// True when what the draw would put on the display lies wholly outside the clip volume of the current
 // projection, modelview and transform stack. A blend of two frames with a weight in 0 ... 1 lies
 // between them, so it is outside wherever both frames' bounding spheres are.
 bool outsideClipVolume(const Rainbows3D& state, const MeshObjectX& mesh, const FrameChoice& choice) {

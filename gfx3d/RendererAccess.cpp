@@ -74,7 +74,7 @@ void setCurrentTexturePair(int32_t a, int32_t b) {
 int32_t currentFontNumber() { return currentFont; }
 
 void printTextAt(int32_t font, const char* text, int32_t x, int32_t y) {
-  if (attachedRenderer != nullptr) printText(attachedRenderer->font(font), text, x, y);
+  if (attachedRenderer != nullptr) printText(attachedRenderer->drawing, attachedRenderer->font(font), text, x, y);
 }
 
 bool withPictureFile(const char* path, void (*use)(const SpritePixels&, void*), void* context) {

@@ -28,9 +28,9 @@ bool rendererAvailable();
 float rendererAlphaFactor();
 // The renderer's last requested viewport (x, y, width, height).
 void rendererViewport(int32_t out[4]);
-// Sets the renderer's viewport back to the whole screen.
+// Sets the renderer's viewport back to the whole display.
 void resetRendererViewport();
-// The configured screen size.
+// The configured display size.
 int32_t rendererScreenWidth();
 int32_t rendererScreenHeight();
 
@@ -53,5 +53,5 @@ void printTextAt(int32_t font, const char* text, int32_t x, int32_t y);
 // use(pixels) with it; false when it cannot be loaded.
 bool withPictureFile(const char* path, void (*use)(const SpritePixels&, void*), void* context);
 
-// The BackBuffer (RGB565, screen width x height, row 0 at the top); null before the display starts.
+// The BackBuffer (RGB565, display width x height, row 0 at the top); null before the display starts.
 uint16_t* backBufferPixels();

@@ -1,6 +1,6 @@
 // Scene set-up and auxiliary drawing of the 3D state: projection and defaults, camera, culling,
 // fog, lights, textures from sprite slots, lines, points, axes, camera-facing sprites, and the
-// projection of points between world and screen.
+// projection of points between world and display.
 //
 // Every operation first makes the rasterizer ready (prepareGlDrawing) and does nothing when it
 // cannot be had. Model drawing is ObjectDrawing.
@@ -45,7 +45,7 @@ void drawAxes(Rainbows3D& state, float x, float y, float z);
 // A quad facing the camera, textured with sprite n, bottom edge centred on (x, y, z).
 void drawSprite3D(Rainbows3D& state, int32_t sprite, float x, float y, float z, float scale);
 
-// World point to screen x, y (from the top) and depth; false (nothing written) when w is 0.
+// World point to display x, y (from the top) and depth; false (nothing written) when w is 0.
 bool project3D(const float in[3], double out[3]);
 // Screen x, y (from the top) and depth to a world point; false when the matrices do not invert.
 bool unproject3D(const double in[3], double out[3]);

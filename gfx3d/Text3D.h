@@ -20,5 +20,5 @@ void layoutText3D(const char* text, const float at[3], float size, const float m
                   int32_t texHeight, int32_t width, int32_t height, void (*emit)(const GlyphQuad&, void*),
                   void* context);
 
-// Draws text at (x, y, z): scene form for size != 0, screen form for size 0.
+// Draws text at (x, y, z): scene form for size != 0, flat display form for size 0.
 void drawText3D(Rainbows3D& state, const char* text, float x, float y, float z, float size);

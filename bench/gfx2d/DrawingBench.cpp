@@ -114,7 +114,7 @@ struct PeerFrame {
   explicit PeerFrame(const void* like = backBufferPixels()) : pixels(kWidth * kHeight * 2, like) {}
   static const void* backBufferPixels() {
     display();
-    return screen.backPixels;
+    return display().target.backPixels;
   }
   uint16_t* data() const { return pixels.data(); }
   PlacedPixels pixels;
@@ -190,10 +190,11 @@ int32_t changedPixels(const uint16_t* frame) {
 // ---- plain 64 x 64 copies at x = 128, 129, 130 ----
 
 void plainOurs(benchmark::State& state) {
+  OpenGLRainbows& r = display();
   Sprite s = makeSprite(64, 64, Pattern::kOpaque);
   const int32_t x = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
-    blitSprite(s, x, 80);
+    r.drawing.blitSprite(s, x, 80);
     benchmark::ClobberMemory();
   }
   releaseSprite(s);
@@ -240,9 +241,10 @@ void plainMemcpy(benchmark::State& state) {
 // ---- keyed copies: 30% key pixels, as a disc and scattered ----
 
 void keyedOurs(benchmark::State& state) {
+  OpenGLRainbows& r = display();
   Sprite s = makeSprite(64, 64, static_cast<Pattern>(state.range(0)));
   for (auto _ : state) {
-    blitSprite(s, 129, 80);
+    r.drawing.blitSprite(s, 129, 80);
     benchmark::ClobberMemory();
   }
   releaseSprite(s);
@@ -264,13 +266,14 @@ void keyedSdl(benchmark::State& state) {
 // ---- 50% blend ----
 
 void blendOurs(benchmark::State& state) {
+  OpenGLRainbows& r = display();
   Sprite s = makeSprite(64, 64, Pattern::kOpaque);
   for (auto _ : state) {
-    setBlendValue(-128);
-    blitSprite(s, 129, 80);
+    setBlendValue(r.target, -128);
+    r.drawing.blitSprite(s, 129, 80);
     benchmark::ClobberMemory();
   }
-  setBlendValue(0);
+  setBlendValue(r.target, 0);
   releaseSprite(s);
 }
 
@@ -302,10 +305,11 @@ void blendPixman(benchmark::State& state) {
 // ---- 44 x 44 stretched to 88 x 88 and to 44 x 44 ----
 
 void stretchOurs(benchmark::State& state) {
+  OpenGLRainbows& r = display();
   Sprite s = makeSprite(44, 44, Pattern::kOpaque);
   const int32_t side = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
-    stretchSprite(s, 100, 60, 100 + side, 60 + side);
+    r.drawing.stretchSprite(s, 100, 60, 100 + side, 60 + side);
     benchmark::ClobberMemory();
   }
   releaseSprite(s);
@@ -345,13 +349,14 @@ void stretchPixman(benchmark::State& state) {
 // pixels counter says how many pixels of a cleared frame one draw changes.
 
 void rotateOurs(benchmark::State& state) {
+  OpenGLRainbows& r = display();
   Sprite s = makeSprite(64, 64, Pattern::kOpaque);
   const float zoom = static_cast<float>(state.range(0));
-  clearBackBuffer();
-  drawRotated(s, 120, 80, 45.0f, zoom);
-  state.counters["pixels"] = changedPixels(screen.backPixels);
+  clearBackBuffer(r.target);
+  r.drawing.drawRotated(s, 120, 80, 45.0f, zoom);
+  state.counters["pixels"] = changedPixels(r.target.backPixels);
   for (auto _ : state) {
-    drawRotated(s, 120, 80, 45.0f, zoom);
+    r.drawing.drawRotated(s, 120, 80, 45.0f, zoom);
     benchmark::ClobberMemory();
   }
   releaseSprite(s);
@@ -422,9 +427,9 @@ void rotatePixman(benchmark::State& state) {
 // ---- 100 x 100 fill ----
 
 void fillOurs(benchmark::State& state) {
-  display();
+  OpenGLRainbows& r = display();
   for (auto _ : state) {
-    fillRect(50, 50, 100, 100, 0x1234);
+    fillRect(r.target, 50, 50, 100, 100, 0x1234);
     benchmark::ClobberMemory();
   }
 }
@@ -458,16 +463,16 @@ void fillMemset(benchmark::State& state) {
 // ---- full-frame present (BackBuffer to FrontBuffer) and clear ----
 
 void presentOurs(benchmark::State& state) {
-  display();
+  OpenGLRainbows& r = display();
   for (auto _ : state) {
-    showBackBuffer();
+    showBackBuffer(r.target);
     benchmark::ClobberMemory();
   }
 }
 
 void presentMemcpy(benchmark::State& state) {
   PeerFrame back;
-  PeerFrame front(screen.frontPixels);
+  PeerFrame front(display().target.frontPixels);
   for (auto _ : state) {
     std::memcpy(front.data(), back.data(), kWidth * kHeight * 2);
     benchmark::ClobberMemory();
@@ -475,9 +480,9 @@ void presentMemcpy(benchmark::State& state) {
 }
 
 void clearOurs(benchmark::State& state) {
-  display();
+  OpenGLRainbows& r = display();
   for (auto _ : state) {
-    clearBackBuffer();
+    clearBackBuffer(r.target);
     benchmark::ClobberMemory();
   }
 }
@@ -506,11 +511,11 @@ void gameFrameOurs(benchmark::State& state) {
   for (auto _ : state) {
     for (int32_t i = 0; i < 25; ++i) {
       const int32_t x = 50 + (i % 5) * 46, y = 4 + (i / 5) * 46;
-      stretchSprite(cards[i], x, y, x + 44, y + 44);
+      r.drawing.stretchSprite(cards[i], x, y, x + 44, y + 44);
     }
-    fillRect(0, 232, 320, 8, 0x0010);
-    printText(font, kPanelText, 4, 232);
-    blitSprite(pointer, 96, 50);
+    fillRect(r.target, 0, 232, 320, 8, 0x0010);
+    printText(r.drawing, font, kPanelText, 4, 232);
+    r.drawing.blitSprite(pointer, 96, 50);
     r.pacer.frameDue = 0;  // measure drawing, not the pacing wait
     r.pacer.framePeriod = 0;
     r.presentFrame();
@@ -522,7 +527,7 @@ void gameFrameOurs(benchmark::State& state) {
 
 void gameFrameSdl(benchmark::State& state) {
   SdlFrame back;
-  SdlFrame front(screen.frontPixels);
+  SdlFrame front(display().target.frontPixels);
   std::deque<PeerSprite> cardPixels;
   std::vector<SDL_Surface*> cards;
   for (int32_t i = 0; i < 25; ++i) {

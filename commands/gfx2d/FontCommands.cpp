@@ -29,7 +29,7 @@ void cmdSetFont(Number font) { currentFont = clampFont(font); }
 
 void cmdPrintText(const RuntimeString& text, Number x, Number y) {
   withRenderer([&](OpenGLRainbows& rainbows) {
-    printText(rainbows.font(currentFont), text.cStr(), toFloatInt(x), toFloatInt(y));
+    printText(rainbows.drawing, rainbows.font(currentFont), text.cStr(), toFloatInt(x), toFloatInt(y));
   });
 }
 

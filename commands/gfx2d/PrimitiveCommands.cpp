@@ -15,24 +15,39 @@ uint16_t colourOf(Number c) { return toRgb565(static_cast<uint32_t>(toInt32(c)))
 
 }  // namespace
 
-void cmdSetPixel(Number x, Number y, Number colour) { plotPixel(toFloatInt(x), toFloatInt(y), colourOf(colour)); }
+void cmdSetPixel(Number x, Number y, Number colour) {
+  withRenderer(
+      [&](OpenGLRainbows& rainbows) { plotPixel(rainbows.target, toFloatInt(x), toFloatInt(y), colourOf(colour)); });
+}
 
 void cmdDrawLine(Number x1, Number y1, Number x2, Number y2, Number colour) {
-  drawLine(toFloatInt(x1), toFloatInt(y1), toFloatInt(x2), toFloatInt(y2), colourOf(colour));
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    drawLine(rainbows.target, toFloatInt(x1), toFloatInt(y1), toFloatInt(x2), toFloatInt(y2), colourOf(colour));
+  });
 }
 
 void cmdFillRect(Number x1, Number y1, Number x2, Number y2, Number colour) {
   float left = toFloat(x1), top = toFloat(y1), right = toFloat(x2), bottom = toFloat(y2);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  fillRect(toInt32(left), toInt32(top), toInt32(right - left + 1.0f), toInt32(bottom - top + 1.0f), colourOf(colour));
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    fillRect(rainbows.target, toInt32(left), toInt32(top), toInt32(right - left + 1.0f), toInt32(bottom - top + 1.0f),
+             colourOf(colour));
+  });
 }
 
-Number cmdGetPixel(Number x, Number y) { return readPixel(toFloatInt(x), toFloatInt(y)); }
+Number cmdGetPixel(Number x, Number y) {
+  return withRenderer(Number{0}, [&](const OpenGLRainbows& rainbows) {
+    return static_cast<Number>(readPixel(rainbows.target, toFloatInt(x), toFloatInt(y)));
+  });
+}
 
 Number cmdSaveScreen(const RuntimeString& name) {
+  // Without a renderer there is no picture: an empty grab, saved as a file of no pixels.
   Sprite grabbed;
-  grabRect(grabbed, 0, 0, screen.screenWidth, screen.screenHeight);
+  withRenderer([&](const OpenGLRainbows& rainbows) {
+    grabRect(rainbows.target, grabbed, 0, 0, rainbows.target.screenWidth, rainbows.target.screenHeight);
+  });
   const bool ok = writeBmp(grabbed, name.cStr());
   releaseSprite(grabbed);
   return toTruth(ok);

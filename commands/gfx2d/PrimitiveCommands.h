@@ -1,11 +1,11 @@
-// Commands of primitives and screen saving. Thin: coordinates go through single precision and
+// Commands of primitives and saving the display. Thin: coordinates go through single precision and
 // are truncated, colours are converted to RGB565.
 #pragma once
 
 #include "runtime/Number.h"
 #include "runtime/RuntimeString.h"
 
-// Sets one pixel (relative to the clip origin, bounded by the screen).
+// Sets one pixel (relative to the clip origin, bounded by the display).
 // On failure: nothing is drawn outside the screen.
 void cmdSetPixel(Number x, Number y, Number colour);
 // Draws a line with both end points.

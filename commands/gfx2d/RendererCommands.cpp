@@ -38,7 +38,7 @@ void cmdLoadBackground(const RuntimeString& name) {
     const ResolvedFile file = openDataFile(name.cStr());
     if (!file || !rainbows.loadScreenSlot(kBackgroundSlot, file) || rainbows.screenSlots[kBackgroundSlot].height == 0) {
       rainbows.releaseScreenSlot(kBackgroundSlot);
-      clearBackBuffer();
+      clearBackBuffer(rainbows.target);
       return;
     }
     rainbows.drawScreenSlot(kBackgroundSlot);
@@ -48,7 +48,7 @@ void cmdLoadBackground(const RuntimeString& name) {
 void cmdClearBackground() {
   withRenderer([](OpenGLRainbows& rainbows) {
     rainbows.releaseScreenSlot(kBackgroundSlot);
-    clearBackBuffer();
+    clearBackBuffer(rainbows.target);
   });
 }
 
@@ -62,7 +62,7 @@ void cmdFadeToImage(const RuntimeString& name) {
     if (!file) return;
     rainbows.loadScreenSlot(kFadeSlot, file);
     rainbows.releaseScreenSlot(kBackgroundSlot);
-    clearBackBuffer();
+    clearBackBuffer(rainbows.target);
     constexpr Number kFadeMillis = 1500;
     const Number end = OpenGLRainbows::now() + kFadeMillis;
     float m = 0.9f;

@@ -1,4 +1,4 @@
-// Commands of the renderer: viewport, screen size, frame rate, display flag, backgrounds and the
+// Commands of the renderer: viewport, display size, frame rate, display flag, backgrounds and the
 // fade. Thin: they convert their arguments and call OpenGLRainbows through withRenderer; with no
 // renderer (before start-up) they do nothing and report 0.
 #pragma once

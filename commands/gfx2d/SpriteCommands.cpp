@@ -15,6 +15,15 @@
 
 namespace {
 
+// Calls draw(drawing, sprite) with the renderer's sprite drawing and the sprite in slot, when both
+// exist.
+template <typename Draw>
+void withSlotSprite(Number slot, Draw draw) {
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    if (const Sprite* s = rainbows.sprite(toSlot(slot))) draw(rainbows.drawing, *s);
+  });
+}
+
 Sprite* slotSprite(Number slot) {
   return withRenderer([&](OpenGLRainbows& rainbows) { return rainbows.sprite(toSlot(slot)); });
 }
@@ -42,7 +51,7 @@ void cmdGrabSprite(Number slot, Number x, Number y, Number width, Number height)
     const int32_t ix = toInt32(x), iy = toInt32(y), iw = toInt32(width), ih = toInt32(height);
     rainbows.releaseSlot(n);
     // x + width in 32 bits as the callers' arithmetic has it, without overflowing.
-    grabRect(*rainbows.sprite(n), ix, iy,
+    grabRect(rainbows.target, *rainbows.sprite(n), ix, iy,
              static_cast<int32_t>(std::clamp<int64_t>(int64_t{ix} + iw, INT32_MIN, INT32_MAX)),
              static_cast<int32_t>(std::clamp<int64_t>(int64_t{iy} + ih, INT32_MIN, INT32_MAX)));
     rainbows.setSlotSizes(n, iw, ih);
@@ -56,14 +65,15 @@ void cmdGetSpriteSize(Number slot, Number& width, Number& height) {
 }
 
 void cmdDrawSprite(Number slot, Number x, Number y) {
-  if (const Sprite* s = slotSprite(slot)) blitSprite(*s, toFloatInt(x), toFloatInt(y));
+  withSlotSprite(slot,
+                 [&](SpriteDrawing& drawing, const Sprite& s) { drawing.blitSprite(s, toFloatInt(x), toFloatInt(y)); });
 }
 
 void cmdDrawSpriteStretched(Number slot, Number x, Number y, Number width, Number height) {
-  const Sprite* s = slotSprite(slot);
-  if (s == nullptr) return;
-  const float fx = toFloat(x), fy = toFloat(y);
-  stretchSprite(*s, toInt32(fx), toInt32(fy), toInt32(fx + toFloat(width)), toInt32(fy + toFloat(height)));
+  withSlotSprite(slot, [&](SpriteDrawing& drawing, const Sprite& s) {
+    const float fx = toFloat(x), fy = toFloat(y);
+    drawing.stretchSprite(s, toInt32(fx), toInt32(fy), toInt32(fx + toFloat(width)), toInt32(fy + toFloat(height)));
+  });
 }
 
 void cmdDrawSpriteZoomed(Number slot, Number x, Number y, Number zoomX, Number zoomY) {
@@ -74,16 +84,20 @@ void cmdDrawSpriteZoomed(Number slot, Number x, Number y, Number zoomX, Number z
     const double w = rainbows.slotSizes[2][n], h = rainbows.slotSizes[3][n];
     const double zw = std::fabs(w * zoomX), zh = std::fabs(h * zoomY);
     const float x0 = toFloat(x - (zw - w) / 2), y0 = toFloat(y - (zh - h) / 2);
-    stretchSprite(*s, toInt32(x0), toInt32(y0), toInt32(x0 + toFloat(zw)), toInt32(y0 + toFloat(zh)));
+    rainbows.drawing.stretchSprite(*s, toInt32(x0), toInt32(y0), toInt32(x0 + toFloat(zw)), toInt32(y0 + toFloat(zh)));
   });
 }
 
 void cmdDrawSpriteRotated(Number slot, Number x, Number y, Number angle) {
-  if (const Sprite* s = slotSprite(slot)) drawRotated(*s, toFloat(x), toFloat(y), toFloat(angle), 1.0f);
+  withSlotSprite(slot, [&](SpriteDrawing& drawing, const Sprite& s) {
+    drawing.drawRotated(s, toFloat(x), toFloat(y), toFloat(angle), 1.0f);
+  });
 }
 
 void cmdDrawSpriteRotoZoom(Number slot, Number x, Number y, Number angle, Number zoom) {
-  if (const Sprite* s = slotSprite(slot)) drawRotated(*s, toFloat(x), toFloat(y), toFloat(angle), toFloat(zoom));
+  withSlotSprite(slot, [&](SpriteDrawing& drawing, const Sprite& s) {
+    drawing.drawRotated(s, toFloat(x), toFloat(y), toFloat(angle), toFloat(zoom));
+  });
 }
 
 Number cmdSpritesCollide(Number slotA, Number xA, Number yA, Number slotB, Number xB, Number yB) {
@@ -96,20 +110,20 @@ Number cmdSpritesCollide(Number slotA, Number xA, Number yA, Number slotB, Numbe
 void cmdSetBlendMode(Number value) {
   const float a = toFloat(value);
   float factor = 1.0f;
+  int32_t v = 0;
   if (a == 0.0f || a != a) {
-    setBlendValue(0);
+    v = 0;
   } else if (a < 0.0f) {
     // Clamped before the 16-bit store: a large weight must stay a strong mix, not wrap around.
-    int32_t v = std::max(toInt32(a * 255.0f), -255);
-    if (v > -1) v = -1;
-    setBlendValue(v);
+    v = std::min(std::max(toInt32(a * 255.0f), -255), -1);
     factor = std::fmin(-a, 1.0f);
   } else {
-    int32_t v = std::min(toInt32(a * 255.0f), 255);
-    if (v < 1) v = 1;
-    setBlendValue(v);
+    v = std::max(std::min(toInt32(a * 255.0f), 255), 1);
     factor = std::fmin(a, 1.0f);
   }
-  withRenderer([&](OpenGLRainbows& rainbows) { rainbows.alphaFactor = factor; });
+  withRenderer([&](OpenGLRainbows& rainbows) {
+    setBlendValue(rainbows.target, v);
+    rainbows.alphaFactor = factor;
+  });
   if (rasterizerLink.setCurrentColour != nullptr) rasterizerLink.setCurrentColour(factor, factor, factor, factor);
 }

@@ -18,7 +18,7 @@
 //
 // Owns the opened gamepad and reads SDL's event queue; the window and SDL's video side belong to
 // the presenter, which must have started SDL before the source is opened. Window events other than
-// closing (keys for full screen or screenshots, an uncovered window) go to an event handler that
+// closing (keys for fullscreen or screenshots, an uncovered window) go to an event handler that
 // the executable installs, so this source needs to know nothing about the window.
 #pragma once
 

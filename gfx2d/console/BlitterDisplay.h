@@ -6,7 +6,7 @@
 // handheld, a model in tests) nor the Screen state.
 //
 // The Blitter always addresses the BackBuffer at its fixed physical address with a 640-byte stride,
-// so every operation assumes the 320 x 240 screen; rectangles outside it are ignored rather than
+// so every operation assumes the 320 x 240 display; rectangles outside it are ignored rather than
 // allowed to write past the frame.
 #pragma once
 

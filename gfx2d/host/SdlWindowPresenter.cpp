@@ -195,7 +195,7 @@ void SdlWindowPresenter::drawRows(int32_t firstRow, int32_t endRow) {
                   static_cast<size_t>(frameWidth) * factor * bytes);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  // The whole window when everything is drawn (its border in full screen included).
+  // The whole window when everything is drawn (its border in fullscreen included).
   if (firstRow == 0 && endRow == frameHeight) {
     SDL_UpdateRect(surface, 0, 0, 0, 0);
   } else {

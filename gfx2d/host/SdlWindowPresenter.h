@@ -35,7 +35,7 @@ class SdlWindowPresenter final : public Presenter {
   // picture costs next to nothing.
   void show(const uint16_t* pixels, int32_t width, int32_t height) override;
 
-  // Switches between window and full screen, keeping the picture.
+  // Switches between window and fullscreen, keeping the picture.
   void toggleFullscreen();
   // Saves the last shown frame (320 x 240, unscaled) as screenshot-NNN.bmp in the current folder,
   // or where that cannot be written (an installed program) in the user's data folder for the
@@ -44,7 +44,7 @@ class SdlWindowPresenter final : public Presenter {
   std::string saveScreenshot();
   // Draws the whole last frame again (after the window was uncovered or its mode changed).
   void refresh();
-  // The window's own keys and events, for the input side to pass on: F11 toggles full screen, F12
+  // The window's own keys and events, for the input side to pass on: F11 toggles fullscreen, F12
   // saves a screenshot, an uncovered window is drawn again. Other events are left alone.
   void handleWindowEvent(const SDL_Event& event);
 

@@ -61,15 +61,16 @@ struct Scene {
 };
 
 struct HostDevice {
-  void clear() { clearBackBuffer(); }
+  Screen& target;
+  void clear() { clearBackBuffer(target); }
   void copy(uint32_t s, int32_t sx, int32_t sy, int32_t st, int32_t dx, int32_t dy, int32_t w, int32_t h) {
-    blitCopy(s, sx, sy, st, dx, dy, w, h);
+    blitCopy(target, s, sx, sy, st, dx, dy, w, h);
   }
   void keyed(uint32_t s, int32_t sx, int32_t sy, int32_t st, int32_t dx, int32_t dy, int32_t w, int32_t h, uint16_t k) {
-    blitKeyedCopy(s, sx, sy, st, dx, dy, w, h, k);
+    blitKeyedCopy(target, s, sx, sy, st, dx, dy, w, h, k);
   }
-  void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c) { blitFill(x, y, w, h, c); }
-  void show() { showBackBuffer(); }
+  void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c) { blitFill(target, x, y, w, h, c); }
+  void show() { showBackBuffer(target); }
 };
 
 struct ConsoleDevice {
@@ -86,7 +87,8 @@ struct ConsoleDevice {
 };
 
 TEST(ConsoleFrameEquivalence, WholeFrameMatchesTheSoftwareDisplayPixelForPixel) {
-  ASSERT_TRUE(startDisplay(kWidth, kHeight));
+  Screen target;
+  ASSERT_TRUE(startDisplay(target, kWidth, kHeight));
   resetUpperBlockTable();
   SimulatedPhysicalMemory memory;
   memory.add(kUpperPhysicalBase, kUpperSize, upperBase);
@@ -103,7 +105,7 @@ TEST(ConsoleFrameEquivalence, WholeFrameMatchesTheSoftwareDisplayPixelForPixel) 
     return dx * dx + dy * dy > 100 || (x + y) % 5 == 0 ? kSpriteKeyColour : patternPixel(x, y, 6);
   });
 
-  HostDevice host;
+  HostDevice host{target};
   scene.draw(host);
   const std::vector<uint16_t> hostBack(backBuffer(), backBuffer() + kPixels);
   const std::vector<uint16_t> hostFront(frontBuffer(), frontBuffer() + kPixels);

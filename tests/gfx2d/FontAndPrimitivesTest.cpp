@@ -71,13 +71,13 @@ TEST_F(FontTest, PrintingAdvancesByTheCellWidthAndWrapsHighBytes) {
   EXPECT_EQ(pixelAt(18 + 2, 5 + 1), kWhite);
   EXPECT_EQ(pixelAt(17, 5 + 1), 0) << "nothing between the cells";
   // Byte 200 with 128 glyphs draws glyph 72, 'H'.
-  std::vector<uint16_t> h(screen.backPixels, screen.backPixels + screen.pixelCount);
-  std::fill(screen.backPixels, screen.backPixels + screen.pixelCount, 0);
+  const std::vector<uint16_t> h = frame();
+  fillFrame(0);
   cmdPrintText(RuntimeString("\xC8"), 100, 100);
-  std::vector<uint16_t> wrapped(screen.backPixels, screen.backPixels + screen.pixelCount);
-  std::fill(screen.backPixels, screen.backPixels + screen.pixelCount, 0);
+  const std::vector<uint16_t> wrapped = frame();
+  fillFrame(0);
   cmdPrintText(RuntimeString("H"), 100, 100);
-  EXPECT_TRUE(std::equal(wrapped.begin(), wrapped.end(), screen.backPixels));
+  EXPECT_TRUE(frameEquals(wrapped));
 }
 
 TEST_F(FontTest, FontNumbersAreClampedAndMissingFilesInstallTheBuiltInFont) {
@@ -157,12 +157,12 @@ TEST_F(PrimitivesTest, FillRectIncludesBothCorners) {
 TEST_F(PrimitivesTest, BlendedFillMovesByTheClipOrigin) {
   renderer->setViewport(10, 20, 50, 50);
   cmdSetBlendMode(1.0);
-  fillRect(0, 0, 2, 2, 0xF800);  // add 255 onto black: 0xF800 * 255 >> 8, masked, is 0xF000
+  fillRect(target(), 0, 0, 2, 2, 0xF800);  // add 255 onto black: 0xF800 * 255 >> 8, masked, is 0xF000
   EXPECT_EQ(pixelAt(10, 20), 0xF000);
   EXPECT_EQ(pixelAt(11, 21), 0xF000);
   EXPECT_EQ(countPixels(0xF000), 4);
   cmdSetBlendMode(0);
-  fillRect(0, 0, 2, 2, 0x07E0);
+  fillRect(target(), 0, 0, 2, 2, 0x07E0);
   EXPECT_EQ(pixelAt(0, 0), 0x07E0) << "the unblended fill uses screen coordinates";
 }
 
@@ -249,12 +249,12 @@ TEST_F(PrimitivesTest, LinesStartingOffScreenPlotTheSamePixelsAsTheFullWalk) {
   for (const Case& c : {Case{-5000, -300, 400, 200}, Case{6000, 100, -300, 7}, Case{-77, -9000, 200, 250},
                         Case{100, 9000, 3, -20}, Case{-1000, 50, 1000, 51}, Case{-333, -1, 500, 239}}) {
     SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1));
-    std::fill(screen.backPixels, screen.backPixels + screen.pixelCount, 0);
-    drawLine(c.x1, c.y1, c.x2, c.y2, kWhite);
+    fillFrame(0);
+    drawLine(target(), c.x1, c.y1, c.x2, c.y2, kWhite);
     std::vector<uint16_t> expected(320 * 240, 0);
     for (auto [x, y] : referenceLine(c.x1, c.y1, c.x2, c.y2))
       if (x >= 0 && x < 320 && y >= 0 && y < 240) expected[y * 320 + x] = kWhite;
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen.backPixels));
+    EXPECT_TRUE(frameEquals(expected));
     EXPECT_GT(countPixels(kWhite), 0);
   }
 }

@@ -1,18 +1,20 @@
-// A started 320 x 240 display with a renderer, on a virtual clock, for pixel-exact tests.
+// A started 320 x 240 display with a renderer drawing into the process-wide Screen (as the engine's
+// renderer does, so the commands draw where the tests look), on a virtual clock, for pixel-exact tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "TestFolder.h"
 #include "device/UpperMemory.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Screen.h"
 #include "registry/Services.h"
 #include "runtime/Clock.h"
-#include "support/TestTempPath.h"
 
 class GraphicsFixture : public ::testing::Test {
  protected:
@@ -22,17 +24,25 @@ class GraphicsFixture : public ::testing::Test {
     ASSERT_TRUE(renderer->initDisplay(nullptr, 320, 240, 0, 60, 0));
   }
   void TearDown() override {
+    setBlendValue(renderer->target, 0);
     delete renderer;
     renderer = nullptr;
-    setBlendValue(0);
     setClockSource(nullptr);
   }
 
-  static uint16_t pixelAt(int32_t x, int32_t y) { return screen.backPixels[y * screen.screenWidth + x]; }
-  static void setPixelAt(int32_t x, int32_t y, uint16_t v) { screen.backPixels[y * screen.screenWidth + x] = v; }
+  // The renderer's target and its sprite drawing.
+  static Screen& target() { return renderer->target; }
+  static SpriteDrawing& drawing() { return renderer->drawing; }
+  // The BackBuffer as a copy, and filled with one value.
+  static std::vector<uint16_t> frame() { return {target().backPixels, target().backPixels + target().pixelCount}; }
+  static void fillFrame(uint16_t v) { std::fill(target().backPixels, target().backPixels + target().pixelCount, v); }
+  static bool frameEquals(const std::vector<uint16_t>& pixels) { return frame() == pixels; }
+
+  static uint16_t pixelAt(int32_t x, int32_t y) { return *target().pixelAt(x, y); }
+  static void setPixelAt(int32_t x, int32_t y, uint16_t v) { *target().pixelAt(x, y) = v; }
   static int32_t countPixels(uint16_t v) {
     int32_t n = 0;
-    for (int32_t i = 0; i < screen.pixelCount; ++i) n += screen.backPixels[i] == v;
+    for (int32_t i = 0; i < target().pixelCount; ++i) n += target().backPixels[i] == v;
     return n;
   }
 
@@ -54,8 +64,9 @@ class GraphicsFixture : public ::testing::Test {
     return s;
   }
 
-  // A scratch file of the running test's own.
-  static std::string tempPath(const std::string& name) { return testTempPath(name); }
+  // A scratch file in the running test's own folder, removed with the fixture.
+  std::string tempPath(const std::string& name) const { return scratch.path(name); }
 
   VirtualClock clock{100};
+  TestFolder scratch;
 };

@@ -2,13 +2,20 @@
 #include <gtest/gtest.h>
 
 #include "PictureFiles.h"
+#include "TestFolder.h"
 #include "gfx2d/ImageLoader.h"
 #include "gfx2d/Screen.h"
-#include "support/TestTempPath.h"
 
 namespace {
 
-std::string temp(const std::string& name) { return testTempPath(name); }
+// The decoder tests write their pictures into a folder of their own.
+class DecoderTest : public ::testing::Test {
+ protected:
+  std::string temp(const std::string& name) const { return folder.path(name); }
+  TestFolder folder;
+};
+using BmpDecoder = DecoderTest;
+using PngDecoder = DecoderTest;
 
 // A 24-bit BMP of w x h whose pixel (x, y) (top-down) has R = x, G = y, B = 7.
 std::vector<uint8_t> gradient24(int32_t w, int32_t h, bool topDown = false) {
@@ -28,7 +35,7 @@ std::vector<uint8_t> gradient24(int32_t w, int32_t h, bool topDown = false) {
 
 const uint8_t* pixel(const RgbaImage& image, int32_t x, int32_t y) { return image.rgba + (y * image.width + x) * 4; }
 
-TEST(BmpDecoder, RowsArePaddedToFourBytesAndStoredBottomUp) {
+TEST_F(BmpDecoder, RowsArePaddedToFourBytesAndStoredBottomUp) {
   for (int32_t w : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE(w);
     writeBytes(temp("g.bmp"), gradient24(w, 3));
@@ -47,7 +54,7 @@ TEST(BmpDecoder, RowsArePaddedToFourBytesAndStoredBottomUp) {
   }
 }
 
-TEST(BmpDecoder, NegativeHeightLoadsUpsideDown) {
+TEST_F(BmpDecoder, NegativeHeightLoadsUpsideDown) {
   writeBytes(temp("td.bmp"), gradient24(3, 4, true));
   RgbaImage image;
   ASSERT_TRUE(loadBmp(image, temp("td.bmp").c_str(), -1));
@@ -55,7 +62,7 @@ TEST(BmpDecoder, NegativeHeightLoadsUpsideDown) {
   EXPECT_EQ(pixel(image, 0, 0)[1], 3) << "the file's first row is taken as the bottom row";
 }
 
-TEST(BmpDecoder, ThirtyTwoAndEightBitRows) {
+TEST_F(BmpDecoder, ThirtyTwoAndEightBitRows) {
   // 32-bit, width 3: 12-byte rows, the fourth byte ignored.
   std::vector<uint8_t> data32 = {1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99};
   writeBytes(temp("p32.bmp"), bmpBytes(3, 1, 32, {}, data32));
@@ -75,7 +82,7 @@ TEST(BmpDecoder, ThirtyTwoAndEightBitRows) {
   EXPECT_EQ(pixel(image, 0, 0)[2], 40);
 }
 
-TEST(BmpDecoder, OnlyTheExactKeyColourBecomesTransparent) {
+TEST_F(BmpDecoder, OnlyTheExactKeyColourBecomesTransparent) {
   // RGB(255, 0, 128) and RGB(255, 0, 129) map to the same RGB565, but only the first is the key.
   std::vector<uint8_t> data = {128, 0, 255, 129, 0, 255, 0, 0};
   writeBytes(temp("key.bmp"), bmpBytes(2, 1, 24, {}, data));
@@ -119,7 +126,7 @@ std::vector<BadBmp> badBmps() {
   return cases;
 }
 
-TEST(BmpDecoder, MalformedFilesFailCleanly) {
+TEST_F(BmpDecoder, MalformedFilesFailCleanly) {
   for (const BadBmp& c : badBmps()) {
     SCOPED_TRACE(c.name);
     writeBytes(temp("bad.bmp"), c.bytes);
@@ -130,12 +137,12 @@ TEST(BmpDecoder, MalformedFilesFailCleanly) {
   }
 }
 
-TEST(BmpDecoder, MissingFileFails) {
+TEST_F(BmpDecoder, MissingFileFails) {
   RgbaImage image;
   EXPECT_FALSE(loadBmp(image, temp("does-not-exist.bmp").c_str(), -1));
 }
 
-TEST(PngDecoder, AlphaZeroIsTransparentAnyOtherAlphaOpaque) {
+TEST_F(PngDecoder, AlphaZeroIsTransparentAnyOtherAlphaOpaque) {
   writePng(temp("a.png"), 3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 0, 4, 5, 6, 1, 7, 8, 9, 255});
   RgbaImage image;
   ASSERT_TRUE(loadPng(image, temp("a.png").c_str(), -1));
@@ -144,7 +151,7 @@ TEST(PngDecoder, AlphaZeroIsTransparentAnyOtherAlphaOpaque) {
   EXPECT_EQ(pixel(image, 2, 0)[0], 7);
 }
 
-TEST(PngDecoder, RgbKeyAndGreyWithoutKey) {
+TEST_F(PngDecoder, RgbKeyAndGreyWithoutKey) {
   writePng(temp("rgb.png"), 2, 1, PNG_COLOR_TYPE_RGB, 8, {255, 0, 128, 255, 0, 129});
   RgbaImage image;
   ASSERT_TRUE(loadPng(image, temp("rgb.png").c_str(), kSpriteKeyNumber));
@@ -157,7 +164,7 @@ TEST(PngDecoder, RgbKeyAndGreyWithoutKey) {
   EXPECT_EQ(pixel(image, 1, 0)[1], 200);
 }
 
-TEST(PngDecoder, SixteenBitPalettedAndLowDepthPicturesLoad) {
+TEST_F(PngDecoder, SixteenBitPalettedAndLowDepthPicturesLoad) {
   RgbaImage image;
   writePng(temp("16.png"), 1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF});
   ASSERT_TRUE(loadPng(image, temp("16.png").c_str(), -1));
@@ -175,7 +182,7 @@ TEST(PngDecoder, SixteenBitPalettedAndLowDepthPicturesLoad) {
   EXPECT_EQ(pixel(image, 1, 0)[0], 0);
 }
 
-TEST(PngDecoder, GreyWithAlphaFailsWithoutAMessage) {
+TEST_F(PngDecoder, GreyWithAlphaFailsWithoutAMessage) {
   writePng(temp("ga.png"), 1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {100, 255});
   RgbaImage image;
   testing::internal::CaptureStdout();
@@ -183,7 +190,7 @@ TEST(PngDecoder, GreyWithAlphaFailsWithoutAMessage) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-TEST(PngDecoder, DamagedFilesFailCleanly) {
+TEST_F(PngDecoder, DamagedFilesFailCleanly) {
   writePng(temp("ok.png"), 16, 16, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(16 * 16 * 3, 77));
   const std::vector<uint8_t> good = readBytes(temp("ok.png"));
   for (size_t cut : {size_t{0}, size_t{7}, size_t{20}, size_t{40}, good.size() - 13}) {
@@ -200,7 +207,7 @@ TEST(PngDecoder, DamagedFilesFailCleanly) {
   EXPECT_FALSE(loadPng(image, temp("flip.png").c_str(), -1)) << "a CRC error in IDAT";
 }
 
-TEST(PngDecoder, PicturesBeyondTheLimitsFail) {
+TEST_F(PngDecoder, PicturesBeyondTheLimitsFail) {
   // An IHDR of 20000 x 1 is refused by the user limits before any row is read.
   writePng(temp("wide.png"), 20000, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(20000, 1));
   RgbaImage image;

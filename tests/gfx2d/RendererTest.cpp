@@ -14,17 +14,17 @@ namespace {
 using RendererTest = GraphicsFixture;
 
 TEST_F(RendererTest, DisplaySitsAtTheConsoleAddresses) {
-  EXPECT_EQ(toPhysical(screen.backPixels), kBackBufferPhysical);
-  EXPECT_EQ(toPhysical(screen.frontPixels), kFrontBufferPhysical);
-  EXPECT_EQ(screen.screenWidth, 320);
-  EXPECT_EQ(screen.pixelCount, 320 * 240);
+  EXPECT_EQ(toPhysical(target().backPixels), kBackBufferPhysical);
+  EXPECT_EQ(toPhysical(target().frontPixels), kFrontBufferPhysical);
+  EXPECT_EQ(target().screenWidth, 320);
+  EXPECT_EQ(target().pixelCount, 320 * 240);
   EXPECT_EQ(renderer->glReady, 1);
   EXPECT_DOUBLE_EQ(renderer->pacer.framePeriod, 1000.0 / 60);
 }
 
 TEST_F(RendererTest, DisplayLargerThanTheFrameBuffersIsRefused) {
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(startDisplay(640, 480));
+  EXPECT_FALSE(startDisplay(target(), 640, 480));
   EXPECT_NE(testing::internal::GetCapturedStdout().find("320 x 240"), std::string::npos);
 }
 
@@ -38,10 +38,10 @@ class ViewportTest : public GraphicsFixture, public ::testing::WithParamInterfac
 TEST_P(ViewportTest, ClipRectangle) {
   const ViewportCase& c = GetParam();
   renderer->setViewport(c.x, c.y, c.w, c.h);
-  EXPECT_EQ(screen.clipX, c.clipX);
-  EXPECT_EQ(screen.clipY, c.clipY);
-  EXPECT_EQ(screen.clipWidth, c.clipWidth);
-  EXPECT_EQ(screen.clipHeight, c.clipHeight);
+  EXPECT_EQ(target().clipX, c.clipX);
+  EXPECT_EQ(target().clipY, c.clipY);
+  EXPECT_EQ(target().clipWidth, c.clipWidth);
+  EXPECT_EQ(target().clipHeight, c.clipHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,12 +80,12 @@ TEST_F(RendererTest, PresentWaitsForTheFrameAndSkipsMissedPeriods) {
 TEST_F(RendererTest, PresentShowsRestoresAndMakesBlendPlain) {
   setPixelAt(5, 5, 0x1234);
   cmdSetBlendMode(0.5);
-  EXPECT_NE(screen.blendValue, 0);
+  EXPECT_NE(target().blendValue, 0);
   renderer->presentFrame();
-  EXPECT_EQ(screen.frontPixels[5 * 320 + 5], 0x1234);
+  EXPECT_EQ(target().frontPixels[5 * 320 + 5], 0x1234);
   EXPECT_EQ(pixelAt(5, 5), 0) << "no background: black";
-  EXPECT_EQ(screen.blendValue, 0);
-  EXPECT_EQ(screen.writePixel, writePixelPlain);
+  EXPECT_EQ(target().blendValue, 0);
+  EXPECT_EQ(target().writePixel, writePixelPlain);
 }
 
 TEST_F(RendererTest, BackgroundIsRestoredAtEveryPresentUntilCleared) {

@@ -9,6 +9,7 @@
 #include "PictureFiles.h"
 #include "commands/gfx2d/SpriteCommands.h"
 #include "gfx2d/PixelSpans.h"
+#include "gfx2d/Primitives.h"
 #include "gfx2d/SpriteDrawing.h"
 #include "support/CaseName.h"
 
@@ -23,10 +24,10 @@ TEST_F(SpriteDrawingTest, ClippingAtNegativePositionsSkipsColumnsAndRows) {
   Sprite& s = makeSprite(1, 10, 8, coded);
   for (int32_t blend : {0, -128}) {
     SCOPED_TRACE(blend);
-    std::fill(screen.backPixels, screen.backPixels + screen.pixelCount, 0);
-    setBlendValue(blend);
-    blitSprite(s, -5, -3);
-    setBlendValue(0);
+    fillFrame(0);
+    setBlendValue(target(), blend);
+    drawing().blitSprite(s, -5, -3);
+    setBlendValue(target(), 0);
     EXPECT_NE(pixelAt(0, 0), 0);
     if (blend == 0) {
       EXPECT_EQ(pixelAt(0, 0), coded(5, 3)) << "from its sixth column and fourth row";
@@ -43,13 +44,13 @@ TEST_F(SpriteDrawingTest, ClippingAtNegativePositionsSkipsColumnsAndRows) {
 TEST_F(SpriteDrawingTest, ClippingToTheViewportAndItsOrigin) {
   Sprite& s = makeSprite(1, 10, 10, coded);
   renderer->setViewport(100, 50, 20, 20);
-  blitSprite(s, 15, 15);  // 5 x 5 visible at screen (115, 65)
+  drawing().blitSprite(s, 15, 15);  // 5 x 5 visible at screen (115, 65)
   EXPECT_EQ(pixelAt(115, 65), coded(0, 0));
   EXPECT_EQ(pixelAt(119, 69), coded(4, 4));
   EXPECT_EQ(pixelAt(120, 65), 0);
   EXPECT_EQ(pixelAt(115, 70), 0);
-  blitSprite(s, 20, 0);   // wholly right of the viewport
-  blitSprite(s, -10, 0);  // touching the left edge from outside
+  drawing().blitSprite(s, 20, 0);   // wholly right of the viewport
+  drawing().blitSprite(s, -10, 0);  // touching the left edge from outside
   EXPECT_EQ(countPixels(0), 320 * 240 - 25);
 }
 
@@ -59,14 +60,14 @@ TEST_F(SpriteDrawingTest, KeyedSpritesSkipKeyPixelsOpaqueOnesDrawThemAll) {
   Sprite& opaque = makeSprite(1, 2, 1, [](int32_t x, int32_t) { return x == 0 ? kSpriteKeyColour : 0x1111; });
   opaque.hasTransparency = 0;
   opaque.rowFlags[0] = 0;
-  blitSprite(opaque, 0, 0);
+  drawing().blitSprite(opaque, 0, 0);
   EXPECT_EQ(pixelAt(0, 0), kSpriteKeyColour);
   Sprite& keyed = makeSprite(2, 2, 1, [](int32_t x, int32_t) { return x == 0 ? kSpriteKeyColour : 0x2222; });
-  blitSprite(keyed, 0, 1);
+  drawing().blitSprite(keyed, 0, 1);
   EXPECT_EQ(pixelAt(0, 1), 0);
   EXPECT_EQ(pixelAt(1, 1), 0x2222);
-  setBlendValue(255);
-  blitSprite(opaque, 0, 2);
+  setBlendValue(target(), 255);
+  drawing().blitSprite(opaque, 0, 2);
   EXPECT_EQ(pixelAt(0, 2), 0) << "software paths skip the key even in an opaque sprite";
 }
 
@@ -81,12 +82,12 @@ TEST_P(BlendArithmetic, ChosenPixels) {
   const BlendCase& c = GetParam();
   Sprite& s = makeSprite(1, 1, 1, [&](int32_t, int32_t) { return c.source; });
   setPixelAt(7, 7, c.destination);
-  setBlendValue(c.blend);
-  blitSprite(s, 7, 7);
+  setBlendValue(target(), c.blend);
+  drawing().blitSprite(s, 7, 7);
   EXPECT_EQ(pixelAt(7, 7), c.expected) << std::hex << c.destination << " " << c.source;
   // The same store through writePixel (pixels, lines) and the span used by rectangles.
   uint16_t d = c.destination;
-  screen.writePixel(&d, c.source);
+  target().writePixel(&d, c.source, c.blend);
   EXPECT_EQ(d, c.expected);
   d = c.destination;
   blendFillSpan(&d, 1, c.blend, c.source);
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SpriteDrawingTest, StretchSamplesInSixteenSixteen) {
   Sprite& s = makeSprite(1, 10, 1, coded);
-  stretchSprite(s, 0, 0, 3, 1);
+  drawing().stretchSprite(s, 0, 0, 3, 1);
   EXPECT_EQ(pixelAt(0, 0), coded(0, 0));
   EXPECT_EQ(pixelAt(1, 0), coded(3, 0));
   EXPECT_EQ(pixelAt(2, 0), coded(6, 0));
@@ -124,14 +125,14 @@ TEST_F(SpriteDrawingTest, StretchSamplesInSixteenSixteen) {
 
 TEST_F(SpriteDrawingTest, StretchCornersInAnyOrderAndEmptyRectangles) {
   Sprite& s = makeSprite(1, 4, 4, coded);
-  stretchSprite(s, 10, 10, 18, 18);
-  std::vector<uint16_t> first(screen.backPixels, screen.backPixels + screen.pixelCount);
-  std::fill(screen.backPixels, screen.backPixels + screen.pixelCount, 0);
-  stretchSprite(s, 18, 18, 10, 10);
-  EXPECT_TRUE(std::equal(first.begin(), first.end(), screen.backPixels)) << "no mirroring";
-  std::fill(screen.backPixels, screen.backPixels + screen.pixelCount, 0);
-  stretchSprite(s, 10, 10, 10, 30);
-  stretchSprite(s, 10, 10, 30, 10);
+  drawing().stretchSprite(s, 10, 10, 18, 18);
+  const std::vector<uint16_t> first = frame();
+  fillFrame(0);
+  drawing().stretchSprite(s, 18, 18, 10, 10);
+  EXPECT_TRUE(frameEquals(first)) << "no mirroring";
+  fillFrame(0);
+  drawing().stretchSprite(s, 10, 10, 10, 30);
+  drawing().stretchSprite(s, 10, 10, 30, 10);
   EXPECT_EQ(countPixels(0), 320 * 240);
   // Source column of destination column j is (65536 / 8 * j * 4) >> 16 = j / 2.
   EXPECT_EQ(first[10 * 320 + 13], coded(1, 0));
@@ -140,11 +141,11 @@ TEST_F(SpriteDrawingTest, StretchCornersInAnyOrderAndEmptyRectangles) {
 
 TEST_F(SpriteDrawingTest, StretchClipsLikePlacement) {
   Sprite& s = makeSprite(1, 8, 8, coded);
-  stretchSprite(s, -4, -4, 4, 4);  // unscaled, so the visible part equals a clipped plain draw
-  std::vector<uint16_t> stretched(screen.backPixels, screen.backPixels + screen.pixelCount);
-  std::fill(screen.backPixels, screen.backPixels + screen.pixelCount, 0);
-  blitSprite(s, -4, -4);
-  EXPECT_TRUE(std::equal(stretched.begin(), stretched.end(), screen.backPixels));
+  drawing().stretchSprite(s, -4, -4, 4, 4);  // unscaled, so the visible part equals a clipped plain draw
+  const std::vector<uint16_t> stretched = frame();
+  fillFrame(0);
+  drawing().blitSprite(s, -4, -4);
+  EXPECT_TRUE(frameEquals(stretched));
 }
 
 // The stretch's shortcuts (runs of consecutive columns, repeated rows, gathered rows) against the
@@ -165,9 +166,9 @@ TEST_F(SpriteDrawingTest, StretchEqualsThePerPixelSampling) {
         Sprite& s = keyed ? makeSprite(1, 44, 44, keyedPixel) : makeSprite(1, 44, 44, coded);
         for (int32_t y = 0; y < 240; ++y)
           for (int32_t x = 0; x < 320; ++x) setPixelAt(x, y, background(x, y));
-        setBlendValue(blend);
-        stretchSprite(s, r.x1, r.y1, r.x2, r.y2);
-        setBlendValue(0);
+        setBlendValue(target(), blend);
+        drawing().stretchSprite(s, r.x1, r.y1, r.x2, r.y2);
+        setBlendValue(target(), 0);
 
         const int64_t dw = r.x2 - r.x1, dh = r.y2 - r.y1;
         const int64_t stepX = 65536 / dw, stepY = 65536 / dh;
@@ -192,7 +193,7 @@ TEST_F(SpriteDrawingTest, StretchEqualsThePerPixelSampling) {
 TEST_F(SpriteDrawingTest, RotationByZeroDrawsWhereAPlainDrawDoes) {
   Sprite& s = makeSprite(1, 100, 50, [](int32_t x, int32_t y) { return static_cast<uint16_t>(1 + x + 100 * y); });
   Sprite rotated;
-  rotateSprite(s, 0.0f, rotated);
+  drawing().rotateSprite(s, 0.0f, rotated);
   ASSERT_EQ(rotated.width, 142);
   ASSERT_EQ(rotated.height, 142);
   // Centred both ways: the picture starts at (21, 46) of the square.
@@ -201,17 +202,17 @@ TEST_F(SpriteDrawingTest, RotationByZeroDrawsWhereAPlainDrawDoes) {
   releaseSprite(rotated);
 
   cmdDrawSprite(1, 40, 60);
-  std::vector<uint16_t> plain(screen.backPixels, screen.backPixels + screen.pixelCount);
-  std::fill(screen.backPixels, screen.backPixels + screen.pixelCount, 0);
+  const std::vector<uint16_t> plain = frame();
+  fillFrame(0);
   cmdDrawSpriteRotated(1, 40, 60, 0);
-  EXPECT_TRUE(std::equal(plain.begin(), plain.end(), screen.backPixels));
+  EXPECT_TRUE(frameEquals(plain));
 }
 
 TEST_F(SpriteDrawingTest, EquivalentAnglesGiveIdenticalPictures) {
   Sprite& s = makeSprite(1, 20, 12, coded);
   auto rotatedPixels = [&](float angle) {
     Sprite r;
-    rotateSprite(s, angle, r);
+    drawing().rotateSprite(s, angle, r);
     std::vector<uint16_t> out(r.pixels, r.pixels + r.width * r.height);
     releaseSprite(r);
     return out;
@@ -230,7 +231,7 @@ TEST_F(SpriteDrawingTest, RotationByNinetyTurnsColumnsIntoRows) {
   EXPECT_EQ(fastSine(0.0f), 0);
   Sprite& s = makeSprite(1, 2, 2, coded);
   Sprite r;
-  rotateSprite(s, 90.0f, r);
+  drawing().rotateSprite(s, 90.0f, r);
   ASSERT_EQ(r.width, 2);
   // Every destination pixel maps to some source pixel or the key; nothing outside the source.
   for (int32_t i = 0; i < 4; ++i) {
@@ -279,7 +280,7 @@ class RotationAngles : public GraphicsFixture, public testing::WithParamInterfac
 TEST_P(RotationAngles, MatchTheStepByStepRotation) {
   Sprite& s = makeSprite(1, 20, 12, coded);
   Sprite r;
-  rotateSprite(s, GetParam().angle, r);
+  drawing().rotateSprite(s, GetParam().angle, r);
   ASSERT_NE(r.pixels, nullptr);
   const std::vector<uint16_t> actual(r.pixels, r.pixels + r.width * r.height);
   releaseSprite(r);
@@ -347,12 +348,12 @@ TEST_F(SpriteDrawingTest, BlendModeCommand) {
                         Case{-1000, -255, 1.0f}}) {
     SCOPED_TRACE(c.a);
     cmdSetBlendMode(c.a);
-    EXPECT_EQ(screen.blendValue, c.value);
+    EXPECT_EQ(target().blendValue, c.value);
     EXPECT_FLOAT_EQ(renderer->alphaFactor, c.factor);
   }
   cmdSetBlendMode(0.5);
   renderer->presentFrame();
-  EXPECT_EQ(screen.blendValue, 0) << "a present ends the blend mode";
+  EXPECT_EQ(target().blendValue, 0) << "a present ends the blend mode";
 }
 
 TEST_F(SpriteDrawingTest, SlotNumbersOutsideTheTableAreIgnored) {
@@ -511,6 +512,60 @@ TEST(BlendSpans, EqualThePixelFormulasForEveryBlendValue) {
         ASSERT_EQ(out[i], b < 0 ? mixPixel(d[i], s[5], b) : addPixel(d[i], s[5], b)) << "fill, b " << b;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Drawing code draws into the target it is given: here one built over a buffer of the test's own,
+// 40 x 30 pixels with rows 48 pixels apart. Every kind of sprite (plain, keyed, blended, stretched)
+// lands where it lands on the renderer's screen under a 40 x 30 viewport; fills and pixels are
+// bounded by the small screen; nothing reaches past the rows into the padding, and the renderer's
+// BackBuffer is left alone.
+TEST_F(SpriteDrawingTest, DrawsIntoATargetOfItsOwn) {
+  constexpr int32_t kWidth = 40, kHeight = 30, kPitch = 48;
+  constexpr uint16_t kPadding = 0xBEEF;
+  std::vector<uint16_t> pixels(kPitch * kHeight, kPadding);
+  for (int32_t y = 0; y < kHeight; ++y) std::fill_n(pixels.begin() + y * kPitch, kWidth, 0);
+  Screen own = drawingTarget(pixels.data(), kWidth, kHeight, kPitch);
+  SpriteDrawing ownDrawing(own);
+
+  Sprite& opaque = makeSprite(1, 8, 8, coded);
+  Sprite& keyed =
+      makeSprite(2, 8, 8, [](int32_t x, int32_t y) { return (x + y) % 3 == 0 ? kSpriteKeyColour : coded(x, y); });
+  const auto drawSprites = [&](Screen& target, SpriteDrawing& drawing) {
+    drawing.blitSprite(opaque, 36, -2);  // clipped on the right and at the top
+    drawing.blitSprite(keyed, -3, 25);   // clipped on the left and at the bottom
+    setBlendValue(target, -128);
+    drawing.blitSprite(keyed, 10, 10);
+    drawing.stretchSprite(opaque, 30, 10, 50, 14);
+    setBlendValue(target, 0);
+    drawing.stretchSprite(keyed, 18, 20, 26, 40);
+  };
+
+  fillFrame(0x1111);
+  const std::vector<uint16_t> rendererFrame = frame();
+  drawSprites(own, ownDrawing);
+  EXPECT_TRUE(frameEquals(rendererFrame)) << "the renderer's BackBuffer is not drawn into";
+
+  fillFrame(0);
+  renderer->setViewport(0, 0, kWidth, kHeight);
+  drawSprites(target(), drawing());
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kPitch; ++x) wrong += pixels[y * kPitch + x] != (x < kWidth ? pixelAt(x, y) : kPadding);
+  EXPECT_EQ(wrong, 0);
+
+  fillRect(own, 30, 20, 20, 20, 0x07E0);  // clipped to the 40 x 30 screen
+  plotPixel(own, 44, 3, 0xFFFF);          // beyond the screen, in the padding: not drawn
+  wrong = 0;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = kWidth; x < kPitch; ++x) wrong += pixels[y * kPitch + x] != kPadding;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(pixels[20 * kPitch + 30], 0x07E0);
+  EXPECT_EQ(pixels[29 * kPitch + 39], 0x07E0);
+  EXPECT_EQ(readPixel(own, 39, 29), fromRgb565(0x07E0));
 }
 
 }  // namespace
