@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/gfx3d/oracle/OsMesaOracle.h"
 #include "commands/gfx2d/PrimitiveCommands.h"
 #include "commands/gfx2d/SpriteCommands.h"
 #include "commands/gfx3d/ObjectCommands.h"
 #include "commands/gfx3d/SceneCommands.h"
-#include "../../tests/gfx3d/oracle/OsMesaOracle.h"
-#include "registry/Services.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
 #include "rasterizer/Gl.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/EngineMain.h"
 #include "commands/runtime/FrameCommands.h"
-#include "runtime/RuntimeArray.h"
 #include "commands/runtime/SystemCommands.h"
+#include "engine/EngineMain.h"
+#include "runtime/RuntimeArray.h"
 
 namespace {
 

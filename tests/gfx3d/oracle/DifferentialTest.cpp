@@ -23,10 +23,10 @@
 #include "../SceneFixture.h"
 #include "OsMesaOracle.h"
 #include "commands/gfx2d/PrimitiveCommands.h"
-#include "gfx3d/Mesh.h"
-#include "gfx3d/ModelFile.h"
 #include "commands/gfx3d/ObjectCommands.h"
 #include "commands/gfx3d/SceneCommands.h"
+#include "gfx3d/Mesh.h"
+#include "gfx3d/ModelFile.h"
 #include "rasterizer/Gl.h"
 
 namespace {
