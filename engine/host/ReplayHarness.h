@@ -22,28 +22,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "engine/EngineMain.h"
-
-struct EngineOptions {
-  bool headless = false;
-  std::string dataDir;
-  std::string scriptPath;
-  std::optional<uint32_t> seed;
-  std::optional<uint64_t> maxFrames;
-  std::string dumpDir;
-  uint64_t dumpEvery = 0;
-};
-
-enum class OptionForm {
-  kWithGameArguments,  // runEngine: unknown arguments are the game's
-  kHarnessOnly,        // a replay harness: headless, a script, nothing else
-};
-
-// Reads the options; on a mistake returns nothing and sets `error` to a one-line reason.
-std::optional<EngineOptions> parseEngineOptions(int argc, char** argv, OptionForm form, std::string& error);
+#include "engine/host/EngineOptions.h"
 
 // Installs the devices the options choose and starts the game; returns only when it cannot (2 for a
 // script or folder it cannot use, 1 when there is no display for the window).
