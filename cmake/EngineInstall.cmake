@@ -93,8 +93,8 @@ install(TARGETS packfile objconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} 
 install(DIRECTORY templates/game/ DESTINATION ${CMAKE_INSTALL_DATADIR}/PairlyEngine/template COMPONENT sdk)
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pairly-engine-dev COMPONENT sdk)
 
-# What the engine's libraries link, as pkg-config modules (OSMesa's headers only: the engine opens
-# the library itself on first 3D use).
+# What the engine's libraries link, as pkg-config modules (3D needs nothing outside: the engine has
+# its own rasterizer).
 set(ENGINE_SDK_PKG_REQUIRES "sdl SDL_mixer lzo2 x11")
 # The package files: the link line and include path as the installed prefix sees them.
 string(REPLACE ";" " " ENGINE_SDK_LIBRARY_NAMES_SPACED "${ENGINE_SDK_LIBRARY_NAMES}")

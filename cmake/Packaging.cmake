@@ -25,6 +25,6 @@ set(CPACK_DEBIAN_SDK_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_SDK_DESCRIPTION "Pairly game engine: SDK for game makers\n Headers (PairlyEngine.h), the static engine library, the packfile and objconvert\n tools, the CMake package PairlyEngine and the pkg-config module pairly-engine,\n a game template and the command reference.")
 set(CPACK_DEBIAN_SDK_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_SDK_PACKAGE_DEPENDS
-    "g++ (>= 4:12), cmake, pkg-config, libsdl1.2-dev, libsdl-mixer1.2-dev, liblzo2-dev, libpng-dev, libx11-dev, libosmesa6-dev")
+    "g++ (>= 4:12), cmake, pkg-config, libsdl1.2-dev, libsdl-mixer1.2-dev, liblzo2-dev, libpng-dev, libx11-dev")
 
 include(CPack)

@@ -23,3 +23,8 @@ void KeyScan::scan(InputDevice& device) {
     keyEvent.element(code) = event;
   }
 }
+
+KeyScan& keyScan() {
+  static KeyScan scan;
+  return scan;
+}

@@ -23,3 +23,7 @@ class KeyScan {
   NumberArray keyDown;
   NumberArray keyEvent;
 };
+
+// The process-wide key scan that cmdScanKeys and cmdKeyEvent share: created on first use, it lives
+// until the program ends, as the arrays a game reads from it must.
+KeyScan& keyScan();

@@ -38,7 +38,13 @@ void* UpperMalloc(uint32_t size) {
   const uint32_t need = ((size - 1) >> 10) + 1;
   int32_t b = 0;
   for (;;) {
-    while (b < kUpperBlockCount && blockTable[b] != 0) b += blockTable[b];
+    while (b < kUpperBlockCount && blockTable[b] != 0) {
+      // A head's length is what UpperMalloc stored: positive, and ending inside the table. Anything
+      // else means the table was overwritten, and walking it would hand out live blocks.
+      ENGINE_ASSERT(blockTable[b] > 0 && blockTable[b] <= kUpperBlockCount - b,
+                    "every allocation head in the upper-memory table holds a length inside the table");
+      b += blockTable[b];
+    }
     if (b >= kUpperBlockCount || need > static_cast<uint32_t>(kUpperBlockCount - b)) {
       std::printf("UpperMalloc out of mem!");
       std::fflush(stdout);
@@ -49,6 +55,8 @@ void* UpperMalloc(uint32_t size) {
     if (i == need) break;
     b += static_cast<int32_t>(i);  // the head of the allocation that is in the way
   }
+  ENGINE_ASSERT(b >= 0 && static_cast<uint32_t>(b) + need <= static_cast<uint32_t>(kUpperBlockCount),
+                "the run handed out lies inside the upper-memory window");
   blockTable[b] = static_cast<int32_t>(need);
   return upperBase + static_cast<size_t>(b) * kUpperBlockSize;
 }

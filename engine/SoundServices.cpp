@@ -1,7 +1,7 @@
 // The sound services' part of start-up and the end sequence.
 #include "engine/SoundServices.h"
 
-#include "engine/Services.h"
+#include "registry/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/Music.h"
 #include "sound/SoundSlots.h"

@@ -12,19 +12,19 @@
 #include <optional>
 #include <string>
 
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/gfx2d/RendererCommands.h"
+#include "commands/runtime/FrameCommands.h"
 #include "device/InputDevice.h"
-#include "engine/FrameCommands.h"
 #include "engine/ProgramFile.h"
-#include "engine/Services.h"
 #include "engine/SoundServices.h"
 #include "files/FileResolver.h"
-#include "gfx2d/FontCommands.h"
 #include "gfx2d/OpenGLRainbows.h"
-#include "gfx2d/RendererCommands.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/RuntimeGlobals.h"
@@ -38,17 +38,18 @@ bool endSequenceStarted = false;
 int finalExitStatus = 0;
 
 // The end sequence proper. From an exit handler the process is already exiting, so the last
-// step (exit with status 0) is left to that exit.
+// step (the exit) is left to that exit, with the status it was given.
 void runEndSequence(bool fromExitHandler);
 
 void endProgramAtExit() { runEndSequence(true); }
 
 // Installed as the runtime error handler (raiseRuntimeError has recorded the error): ends the
-// program.
+// program, with the error's code as the exit status where the process exits.
 [[noreturn]] void handleRuntimeError(int code) {
+  if (code == kNormalEnd) endProgram();
   // Nothing shows an error on screen; the desktop at least names it on standard error.
-  if (code != kNormalEnd) std::fprintf(stderr, "runtime error %d: %s\n", code, describeRuntimeError(code));
-  endProgram();
+  std::fprintf(stderr, "runtime error %d: %s\n", code, describeRuntimeError(code));
+  endProgramWithStatus(runtimeErrorExitStatus(code));
 }
 
 void changeToProgramDirectory() {
@@ -226,8 +227,14 @@ void endProgram() {
   std::_Exit(finalExitStatus);
 }
 
+void endProgramWithStatus(int status) {
+  // The first reason to end decides the status; an error raised by the end sequence itself (which
+  // then leaves at once) does not replace it.
+  if (!endSequenceStarted) finalExitStatus = status;
+  endProgram();
+}
+
 void endStartupEarly(const char* reason) {
   std::fprintf(stderr, "start-up failed: %s\n", reason);
-  finalExitStatus = 1;
-  endProgram();
+  endProgramWithStatus(1);
 }

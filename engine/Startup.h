@@ -2,9 +2,10 @@
 //
 // startRuntime creates the process-wide services in their fixed order and installs the runtime
 // error path; endProgram tears them down again, writes "end program" and hands the console back to
-// its menu program (or exits with status 0 when none can be started). The process entry and the
-// game's configuration hook are in engine/EngineMain.h. Only these two files create and destroy
-// the services.
+// its menu program. When none can be started (the desktop) the process exits: with status 0 after
+// a normal end, with the error's code (3, 7, 8 or 9) after a runtime error, so that a script can
+// tell the two apart. The process entry and the game's configuration hook are in
+// engine/EngineMain.h. Only these two files create and destroy the services.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,14 @@
 void startRuntime(void* windowHandle, int reserved, const char* commandLineText, int reserved2, const char* title);
 
 // The end sequence: "end program", the services torn down, then the console's menu program, or
-// exit status 0. Runs at most once per process; never returns.
+// exit with the status the end calls for (0 unless a runtime error or endProgramWithStatus chose
+// another). Runs at most once per process; never returns.
 [[noreturn]] void endProgram();
+
+// The end sequence for an end that is not the game's own choice (start-up cannot go on, a frame
+// dump cannot be written): it finishes with exit status `status` rather than 0 when no menu
+// program starts. The caller has said why on standard error.
+[[noreturn]] void endProgramWithStatus(int status);
 
 // Ends start-up that cannot go on (the display cannot be started): a line on standard error,
 // then the end sequence, finishing with exit status 1 rather than 0 when no menu program starts.

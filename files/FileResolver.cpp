@@ -1,10 +1,12 @@
 // openFileAnyCase and the resolver contexts with their pack-file lookup.
 //
-// A pack hit is inflated into a temporary file under tempDirectory. Its name is predictable, so it
-// is created exclusively and without following links; when that is impossible, or the entry cannot
-// be read or inflated at all, the lookup fails as a name that is not in the pack does. While it is
-// pending, the extraction is held under a shared lock: that tells the ones killed runs left behind
-// (removeStalePackExtractions) from the ones living runs still own.
+// A pack hit is inflated into a temporary file under tempDirectory, named for the entry and for
+// this run ("~sbxWE" + process id + "." + name), so two runs extracting the same entry each have
+// their own file. The name is predictable, so it is created exclusively and without following
+// links; when that is impossible, or the entry cannot be read or inflated at all, the lookup fails
+// as a name that is not in the pack does. While it is pending, the extraction is held under a
+// shared lock: that tells the ones killed runs left behind (removeStalePackExtractions) from the
+// ones living runs still own, and no run removes a file that another holds.
 #include "files/FileResolver.h"
 
 #include <dirent.h>
@@ -13,23 +15,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "files/AsciiCase.h"
+#include "files/FileReplacement.h"
 #include "files/PackFile.h"
 
 namespace {
+
+constexpr int kExtractionNameAttempts = 8;
+
+// Whether path is free for a new extraction, making it so: nothing there, or something that no
+// living run holds (a file of an earlier run with our process id, a planted link), which is
+// removed; in a sticky directory nobody else's can be. False when a file there is held locked:
+// another resolver context of this run still uses it.
+bool clearForExtraction(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return true;
+  if (S_ISREG(status.st_mode)) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+      close(fd);
+      if (held) return false;
+    }
+  }
+  unlink(path.c_str());
+  return true;
+}
 
 // Creates path as a new file holding bytes and returns its descriptor, which holds a shared lock
 // on the file for as long as the extraction lives: the lock tells other runs that its creator is
 // still alive (removeStalePackExtractions). -1 when the file cannot be made. The name is
 // predictable and the directory shared, so the file must not exist yet and a link there is never
 // followed: whatever someone else put under that name stays untouched, and the extraction fails
-// instead. A stale file of our own (from a run that ended without cleaning up) is removed first;
-// in a sticky directory nobody else's can be.
+// instead.
 int writeNewFile(const std::string& path, const uint8_t* bytes, size_t size) {
-  unlink(path.c_str());
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   flock(fd, LOCK_SH);
@@ -59,6 +82,24 @@ void copyOut(char* out, const char* text) {
 }
 
 }  // namespace
+
+std::string workingFolder() {
+  char folder[4096];
+  return getcwd(folder, sizeof folder) != nullptr ? folder : "";
+}
+
+std::string pathSeenFrom(const std::string& path, const std::string& folder) {
+  if (path.empty() || path[0] == '/' || folder.empty() || folder == workingFolder()) return path;
+  return folder + "/" + path;
+}
+
+std::string systemTemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || folder[0] != '/') return "/tmp/";
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  return path;
+}
 
 namespace {
 
@@ -143,8 +184,12 @@ FILE* openFileAnyCase(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
   // The exact path first. For reading, the probe itself is the handle; another mode reopens only
   // a path that exists, so that a case variant is found before a new file is made.
-  if (std::strcmp(mode, "rb") == 0) {
-    if (FILE* file = openUnlessPipe(path, mode)) return file;
+  const bool reading = std::strcmp(mode, "rb") == 0;
+  if (reading) {
+    if (FILE* file = openUnlessPipe(path, mode)) {
+      restoreInterruptedWrite(path);
+      return file;
+    }
   } else if (opensForReading(path)) {
     if (FILE* file = std::fopen(path, mode)) return file;
   }
@@ -152,6 +197,7 @@ FILE* openFileAnyCase(const char* path, const char* mode) {
   if (!found.empty()) {
     FILE* file = openUnlessPipe(found.c_str(), mode);
     std::printf("can open(\"%s\", \"%s\");\n", found.c_str(), mode);
+    if (file != nullptr && reading) restoreInterruptedWrite(found.c_str());
     return file;
   }
   if (std::strcmp(mode, "wb") == 0) return openUnlessPipe(path, mode);
@@ -230,10 +276,16 @@ ResolvedFile FileResolver::open(const char* name) {
   }
   if (found == PackLookup::kFound) {
     PackDecoder decoder;
-    const std::string temp = packTempFileName(tempDirectory.c_str(), entry.name, entry.dataOffset, entry.packedSize);
     if (decoder.decode(reinterpret_cast<const uint8_t*>(packed.data()), packed.size())) {
-      const int lock = writeNewFile(temp, decoder.output(), decoder.outputLength());
-      if (lock >= 0) {
+      // Another context of this run may hold the same entry: then the next name.
+      const std::string run = std::to_string(getpid());
+      for (int attempt = 1; attempt <= kExtractionNameAttempts; ++attempt) {
+        const std::string owner = (attempt == 1 ? run : run + "-" + std::to_string(attempt)) + ".";
+        const std::string temp =
+            packTempFileName(tempDirectory.c_str(), entry.name, entry.dataOffset, entry.packedSize, owner);
+        if (!clearForExtraction(temp)) continue;
+        const int lock = writeNewFile(temp, decoder.output(), decoder.outputLength());
+        if (lock < 0) break;
         pendingTempFile = temp;
         pendingTempLock = lock;
         return ResolvedFile(readExtraction(lock), temp, true);
@@ -272,7 +324,7 @@ ResolvedFile openDataFile(const char* name) {
 bool resolveFileName(const char* name, char* out) { return pathOf(openDataFile(name), out); }
 
 int removeStalePackExtractions(const char* directory, int minimumAgeSeconds) {
-  std::string folder = directory != nullptr ? directory : "";
+  std::string folder = directory != nullptr ? directory : systemTemporaryFolder();
   if (folder.empty()) return 0;
   if (folder.back() != '/') folder += '/';
   DIR* listing = opendir(folder.c_str());

@@ -4,7 +4,9 @@
 // case-insensitive match of the last path component) or the resolver (which also looks the name up
 // in the pack file and extracts a hit to a temporary file). Both report what they do as lines on
 // standard output and never raise an error to the game. The resolver hands back the file it found
-// already open (ResolvedFile), so a loader reads what was resolved without opening it again.
+// already open (ResolvedFile), so a loader reads what was resolved without opening it again. A
+// file whose in-place write was cut off is put back (restoreInterruptedWrite) when it is opened for
+// reading.
 #pragma once
 
 #include <cstdio>
@@ -14,10 +16,21 @@
 // Size of the caller buffer that resolveFileName writes its path into.
 inline constexpr size_t kResolvedPathSize = 512;
 
+// The folder for temporary files, ending with '/': $TMPDIR when it is an absolute path, else "/tmp/".
+std::string systemTemporaryFolder();
+
 // Opens path with mode ("rb" or "wb"), matching the last path component case-insensitively when
 // the exact path does not exist. The caller owns and closes the handle. Null when nothing opens;
 // a pipe or socket never opens (opening a pipe would wait for a writer or reader).
 FILE* openFileAnyCase(const char* path, const char* mode);
+
+// The working folder as an absolute path; empty when it cannot be read.
+std::string workingFolder();
+
+// path as seen from folder (a workingFolder() taken earlier): path itself when it is absolute, when
+// folder is empty or when folder is still the working folder, else folder + "/" + path. Lets a
+// write-back reach the file that was read even after the working folder changed.
+std::string pathSeenFrom(const std::string& path, const std::string& folder);
 
 // The path that openFileAnyCase(path, "wb") writes: path itself when it opens, else the first
 // case-insensitive match in its directory, else path (to be created). Prints the same lines.
@@ -64,7 +77,8 @@ class FileResolver {
 
   // Finds name and opens it for reading: a file on disk (its name matched as openFileAnyCase
   // does), else a pack entry extracted to a temporary file that lives until the next call. Empty
-  // when neither exists. Deletes the previous call's extraction first.
+  // when neither exists. Deletes the previous call's extraction first. The extraction's name holds
+  // this run's process id, so that runs extracting the same entry never meet.
   ResolvedFile open(const char* name);
 
   // open, for callers that want a path: true with the path in out (kResolvedPathSize bytes; may
@@ -81,7 +95,7 @@ class FileResolver {
   // An open descriptor of the pending temporary file that holds a shared lock on it (-1 when none).
   int pendingTempLock = -1;
   // Where extracted entries go; ends with '/'.
-  std::string tempDirectory = "/tmp/";
+  std::string tempDirectory = systemTemporaryFolder();
 };
 
 // The resolver context that every data-file lookup uses; start-up installs it and the end sequence
@@ -94,8 +108,8 @@ ResolvedFile openDataFile(const char* name);
 // resolve through the installed context.
 bool resolveFileName(const char* name, char* out);
 
-// Removes the pack extractions that killed runs left in directory: regular files of this user
-// with the extraction name form ("~sbx", two capital letters, a name) that no living run holds
-// locked and that are at least minimumAgeSeconds old. Links, folders, other users' files and
-// anything else are left alone. Returns how many were removed.
-int removeStalePackExtractions(const char* directory = "/tmp/", int minimumAgeSeconds = 600);
+// Removes the pack extractions that killed runs left in directory (null: the temporary folder):
+// regular files of this user with the extraction name form ("~sbx", two capital letters, a name)
+// that no living run holds locked and that are at least minimumAgeSeconds old. Links, folders,
+// other users' files and anything else are left alone. Returns how many were removed.
+int removeStalePackExtractions(const char* directory = nullptr, int minimumAgeSeconds = 600);

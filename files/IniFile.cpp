@@ -98,6 +98,7 @@ void IniFile::clear() {
   changed = false;
   extracted = false;
   fileName.clear();
+  loadFolder.clear();
 }
 
 void IniFile::load(const char* name) {
@@ -106,6 +107,7 @@ void IniFile::load(const char* name) {
   const ResolvedFile file = openDataFile(name);
   // The write-back goes to the file that was read; a pack extraction is never written back.
   fileName = file.path().empty() ? name : file.path();
+  loadFolder = workingFolder();
   extracted = file.packExtraction();
   if (!file) return;
   loadFrom(file.file());
@@ -186,7 +188,7 @@ void IniFile::writeTo(FILE* file) const {
 bool IniFile::writeBack() const {
   if (!changed || fileName.empty() || extracted) return true;
   FileReplacement replacement;
-  if (!replacement.begin(fileName.c_str())) return false;
+  if (!replacement.begin(pathSeenFrom(fileName, loadFolder).c_str())) return false;
   writeTo(replacement.stream());
   return replacement.commit();
 }

@@ -60,6 +60,9 @@ class IniFile {
 
   std::vector<IniSection> sections;
   std::string fileName;
+  // The working folder when fileName was loaded: the write-back goes there, wherever the working
+  // folder is by then.
+  std::string loadFolder;
   bool changed = false;
   // The table came from the read-only pack through a temporary file under a predictable name in
   // a shared directory. It is never written back: that file is deleted by the next lookup, and

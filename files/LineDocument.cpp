@@ -32,6 +32,7 @@ void LineDocument::clear() {
   keepsUnreadText = false;
   lastLine = 0;
   fileName.clear();
+  selectFolder.clear();
 }
 
 bool LineDocument::writeBack() const {
@@ -41,7 +42,7 @@ bool LineDocument::writeBack() const {
     return false;
   }
   FileReplacement replacement;
-  if (!replacement.begin(fileName.c_str())) return false;
+  if (!replacement.begin(pathSeenFrom(fileName, selectFolder).c_str())) return false;
   FILE* file = replacement.stream();
   for (int k = 0; k <= lastLine; ++k) {
     std::fwrite(lines[k].data(), 1, lines[k].size(), file);
@@ -59,6 +60,7 @@ bool LineDocument::select(const char* name) {
   writeBack();
   clear();
   fileName = name;
+  selectFolder = workingFolder();
   const ResolvedFile file = openDataFile(name);
   if (!file) {
     // Something that exists but cannot be read must not be replaced by what the program writes.

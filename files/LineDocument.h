@@ -42,6 +42,9 @@ class LineDocument {
   void clear();
 
   std::string fileName;
+  // The working folder when fileName was selected: the write-back goes there, wherever the
+  // working folder is by then.
+  std::string selectFolder;
   std::array<std::string, kLineCount> lines;
   int lastLine = 0;
   bool changed = false;

@@ -108,11 +108,13 @@ bool PackDecoder::decode(const uint8_t* data, size_t size, uint32_t maxUnpackedS
   return true;
 }
 
-std::string packTempFileName(const char* directory, const std::string& name, int32_t dataOffset, int32_t packedSize) {
+std::string packTempFileName(const char* directory, const std::string& name, int32_t dataOffset, int32_t packedSize,
+                             const std::string& owner) {
   std::string path = directory;
   path += "~sbx";
   path += static_cast<char>('A' + static_cast<uint32_t>(dataOffset) % 26);
   path += static_cast<char>('A' + static_cast<uint32_t>(packedSize) % 26);
+  path += owner;
   path += name;
   return path;
 }

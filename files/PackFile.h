@@ -70,5 +70,6 @@ class PackDecoder {
 };
 
 // The temporary file name of an extracted entry: directory + "~sbx" + two letters from the
-// entry's offset and size + the entry's name.
-std::string packTempFileName(const char* directory, const std::string& name, int32_t dataOffset, int32_t packedSize);
+// entry's offset and size + owner (the extracting run's mark, may be empty) + the entry's name.
+std::string packTempFileName(const char* directory, const std::string& name, int32_t dataOffset, int32_t packedSize,
+                             const std::string& owner = "");

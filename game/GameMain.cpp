@@ -64,11 +64,7 @@ void gameMain() {
   cmdEnd();
 }
 
-void waitSeconds(Number s) {
-  const Number end = cmdMillis() + s * 1000;
-  while (cmdMillis() < end) {
-  }
-}
+void waitSeconds(Number s) { cmdWaitUntil(cmdMillis() + s * 1000); }
 
 Number digitSprite(Number value, Number position) {
   RuntimeString text = formatNumber(value);

@@ -69,7 +69,8 @@ inline constexpr const char* kTitleLine = "Pairly 1.0";
 
 // The game's main routine: assets, then menu and games until the player quits.
 void gameMain();
-// Busy-waits s seconds on the millisecond clock; nothing is drawn or polled meanwhile.
+// Waits s seconds on the millisecond clock; nothing is drawn or polled meanwhile. The processor is
+// given away where the platform allows (cmdWaitUntil).
 void waitSeconds(Number s);
 // The sprite slot of one digit (position 1 = hundreds, 2 = tens, 3 = ones) of a three-digit display.
 Number digitSprite(Number value, Number position);

@@ -1,10 +1,10 @@
-// The seam between the 3D layer and the rasterizer's frame buffer.
+// The seam between the 3D layer and the rasterizer's frame.
 //
-// The 3D layer draws through standard OpenGL 1.x calls. Before its first GL call of a drawing
-// run it asks for the rasterizer to be ready (the context is created on first use, so a 2D-only
-// program never pays for it) and for the BackBuffer's current pixels to be in the rasterizer's
-// colour buffer. The 2D layer asks for GL's drawing to be landed in the BackBuffer before it draws
-// or presents. Each platform realises these (host: OSMesa, gfx3d/host/).
+// The 3D layer draws through standard OpenGL 1.x calls, realised by the engine's own rasterizer
+// (rasterizer/). It draws straight into the BackBuffer the display hands over, with a depth buffer
+// this seam takes from upper memory on first 3D use (a 2D-only program never has one). There are
+// no copies: 2D and 3D drawing share the BackBuffer's pixels, so the hand-over hooks below do
+// nothing and stay only as the points where the layers meet.
 #pragma once
 
 #include <cstdint>
@@ -13,28 +13,26 @@
 // BackBuffer is handed over here when the display starts; null detaches.
 void setGlFrameBuffer(uint16_t* pixels, int width, int height);
 
-// Makes the rasterizer context current, creating it on first use, and brings in the BackBuffer
-// when 2D drawing happened since GL last saw it. False when no context can be had (no BackBuffer
-// yet or the rasterizer failed); the caller then draws nothing.
+// Makes the rasterizer ready, taking its depth buffer on first use. False when it cannot draw (no
+// BackBuffer yet, or no upper memory for the depth buffer); the caller then draws nothing.
 bool prepareGlDrawing();
 
-// Lands pending GL drawing in the BackBuffer; nothing when GL has not drawn since the last call.
+// Nothing to do: GL's drawing is in the BackBuffer when each call returns.
 void finishGlDrawing();
 
-// Records that the BackBuffer was changed outside GL, so GL's copy is stale.
+// Nothing to do: GL reads the BackBuffer itself.
 void markBackBufferChanged();
 
-// Finishes pending GL drawing and drops the context (the end sequence, tests; the next drawing
-// creates a fresh one). Call while the process still runs normally, not from an exit handler.
+// Drops the rasterizer's textures and state and gives its depth buffer back (the end sequence,
+// tests; the next drawing starts afresh).
 void destroyGlContext();
 
-// Forgets the context without a GL call, for an end sequence run by an exit handler: by then the
-// rasterizer's own exit handlers may have stopped its threads, and GL calls would hang or crash.
-// Afterwards no hook touches GL (glContextExists is false).
+// The same for an end sequence run by an exit handler: the state is forgotten without giving
+// memory back (upper memory may already be closed). Afterwards glContextExists is false.
 void abandonGlContext();
 
-// True once the context exists (GL names can exist only then).
+// True once the rasterizer has been made ready (GL names can exist only then).
 bool glContextExists();
 
-// The rasterizer's extension string ("" without a context).
+// The rasterizer's extension string: empty.
 const char* glExtensionString();

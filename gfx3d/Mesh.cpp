@@ -1,12 +1,11 @@
 // Frame encoding, triangle building, bounding spheres and clearing of meshes.
 #include "gfx3d/Mesh.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "gfx3d/NormalTable.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 
@@ -157,12 +156,13 @@ uint64_t triangleEntryCount(const MeshObject& mesh, const MeshFrame& frame) {
   return entries;
 }
 
-uint64_t meshBytes(uint64_t frameCount, uint64_t recordCount, uint64_t triangleEntries, uint64_t workEntries) {
+uint64_t meshBytes(uint64_t frameCount, uint64_t recordCount, uint64_t triangleEntries, uint64_t workEntries,
+                   uint64_t texCoordCount) {
   const auto product = [](uint64_t a, uint64_t b) { return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b; };
   const auto sum = [](uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; };
   const uint64_t frames = product(frameCount, sum(sizeof(MeshFrame), product(recordCount, sizeof(PackedVertex))));
   const uint64_t vertices = product(sum(triangleEntries, workEntries), sizeof(RenderVertex));
-  return sum(sum(frames, vertices), product(recordCount, 2 * sizeof(float)));
+  return sum(sum(frames, vertices), product(texCoordCount, 2 * sizeof(float)));
 }
 
 void buildTriangles(MeshObjectX& mesh) {

@@ -111,10 +111,12 @@ void buildTriangles(MeshObjectX& mesh);
 uint64_t triangleEntryCount(const MeshObject& mesh, const MeshFrame& frame);
 
 // Bytes a mesh takes with frameCount frames of recordCount records, triangleEntries triangle-list
-// entries over all frames and workEntries work vertices (frame 0's entries): frame records, packed
-// records, triangle lists, work vertices and per-record texture coordinates. Saturates instead of
-// overflowing.
-uint64_t meshBytes(uint64_t frameCount, uint64_t recordCount, uint64_t triangleEntries, uint64_t workEntries);
+// entries over all frames, workEntries work vertices (frame 0's entries) and texCoordCount texture
+// coordinates: frame records, packed records, triangle lists, work vertices and the two coordinate
+// lists. A model file may hold far more coordinates than records, and they are all kept, so they
+// are counted on their own. Saturates instead of overflowing.
+uint64_t meshBytes(uint64_t frameCount, uint64_t recordCount, uint64_t triangleEntries, uint64_t workEntries,
+                   uint64_t texCoordCount);
 
 // The bounding sphere (mean centre, largest distance) of every frame's triangle list.
 void computeBounds(MeshObject& mesh);

@@ -15,11 +15,13 @@
 // 256). A file without texture coordinates is accepted; its vertices get (0, 0). Nothing is
 // trusted beyond these checks; values (floats) are taken as they are.
 //
-// Memory: the records take about as much as the file, but the triangle lists built from them
-// (three 88-byte vertices per 5-byte record of a strip, in every frame) and a text model's
-// expansion (faces x corners x frames) far more. Both are computed from the counts before they
-// are built, and a model that would take more than its load's budget is refused ("# malloc error"
-// and the name), as is any load that runs out of memory on the way.
+// Memory: the records and texture coordinates take about as much as the file, but the triangle
+// lists built from the records (three 88-byte vertices per 5-byte record of a strip, in every
+// frame) and a text model's expansion (faces x corners x frames) far more. Both are computed from
+// the counts before they are built, and a model that would take more than its load's budget is
+// refused ("# malloc error" and the name), as is any load that runs out of memory on the way. The
+// budget is charged what the mesh holds, every texture coordinate included, so a world naming one
+// model many times runs out of budget rather than of memory.
 #include "gfx3d/ModelFile.h"
 
 #include <algorithm>
@@ -70,6 +72,9 @@ bool loadBinary(MeshObject& mesh, ByteReader& reader, const char* name, bool exp
   mesh.palette.resize(static_cast<size_t>(paletteCount));
   for (uint32_t& value : mesh.palette) value = reader.u32();
   if (!countFits(texCoordCount, 8, reader)) return failLoad(mesh, name);
+  // Every coordinate is kept, however few records use them; lists that alone exceed what is left
+  // are refused before they are made.
+  if (static_cast<uint64_t>(texCoordCount) * 2 * sizeof(float) > budget.left) return failMemory(mesh, name, budget);
   mesh.texU.resize(static_cast<size_t>(texCoordCount));
   mesh.texV.resize(static_cast<size_t>(texCoordCount));
   for (int32_t i = 0; i < texCoordCount; ++i) {
@@ -160,7 +165,9 @@ uint64_t preparedBytes(const MeshObject& mesh) {
     entries += triangleEntryCount(mesh, frame);
   }
   const uint64_t work = mesh.frames.empty() ? 0 : triangleEntryCount(mesh, mesh.frames[0]);
-  return meshBytes(mesh.frames.size(), records, entries, work);
+  // The coordinate lists as they are held, which a file may make far longer than the records.
+  const uint64_t texCoords = std::max(mesh.texU.capacity(), mesh.texV.capacity());
+  return meshBytes(mesh.frames.size(), records, entries, work, texCoords);
 }
 
 bool loadModelBytes(MeshObject& mesh, const uint8_t* data, size_t size, const char* name, bool expand,

@@ -50,7 +50,8 @@ bool loadModelBytes(MeshObject& mesh, const uint8_t* data, size_t size, const ch
                     ModelMemoryBudget& budget);
 bool loadModelBytes(MeshObject& mesh, const uint8_t* data, size_t size, const char* name, bool expand);
 
-// Bytes a mesh takes once its triangles are built (records, triangle lists, work vertices).
+// Bytes a mesh takes once its triangles are built (records, triangle lists, work vertices, texture
+// coordinates as held).
 uint64_t preparedBytes(const MeshObject& mesh);
 
 // Writes mesh in the binary form to path (openFileAnyCase, "wb"). True when the file was opened.

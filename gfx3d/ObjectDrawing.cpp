@@ -1,8 +1,6 @@
 // Object drawing.
 #include "gfx3d/ObjectDrawing.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
 #include "gfx3d/Scene.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // transform stack.
 #include "gfx3d/Rainbows3D.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -15,6 +13,7 @@
 #include "gfx3d/RasterizerHooks.h"
 #include "gfx3d/Scene.h"
 #include "gfx3d/WorldFile.h"
+#include "rasterizer/Gl.h"
 
 Rainbows3D::Rainbows3D() : slots(kObjectSlotCount) { connectRasterizerHooks(*this); }
 

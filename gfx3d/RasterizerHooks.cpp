@@ -2,13 +2,12 @@
 // that never draws in 3D never has one, and hooks that concern GL state do nothing without it.
 #include "gfx3d/RasterizerHooks.h"
 
-#include <GL/gl.h>
-
 #include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/Scene.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // Scene set-up, lights, textures and auxiliary drawing.
 #include "gfx3d/Scene.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 

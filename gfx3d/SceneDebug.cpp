@@ -1,14 +1,13 @@
 // Debug drawing of collision queries.
 #include "gfx3d/SceneDebug.h"
 
-#include <GL/gl.h>
-
 #include <array>
 #include <cmath>
 
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/Scene.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 // 3D text.
 #include "gfx3d/Text3D.h"
 
-#include <GL/gl.h>
-
 #include <cstring>
 
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
 #include "gfx3d/Scene.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 

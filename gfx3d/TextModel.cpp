@@ -242,7 +242,8 @@ uint64_t convertedBytes(const TextModel& model) {
   for (size_t k = 0; k < frames; ++k) largestFrame = std::max<uint64_t>(largestFrame, model.frame(k).size());
   uint64_t bytes = saturatingProduct(saturatingProduct(frames, records), sizeof(RenderVertex));
   bytes = saturatingSum(bytes, largestFrame * sizeof(TextModel::Vertex));
-  return saturatingSum(bytes, meshBytes(frames, records, saturatingProduct(frames, triangleEntries), triangleEntries));
+  return saturatingSum(
+      bytes, meshBytes(frames, records, saturatingProduct(frames, triangleEntries), triangleEntries, records));
 }
 
 bool convertText(const TextModel& model, MeshObject& mesh) {

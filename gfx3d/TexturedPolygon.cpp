@@ -1,8 +1,6 @@
 // Textured polygons.
 #include "gfx3d/TexturedPolygon.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <new>
@@ -11,6 +9,7 @@
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"
 #include "gfx3d/Scene.h"
+#include "rasterizer/Gl.h"
 #include "runtime/RuntimeError.h"
 
 namespace {

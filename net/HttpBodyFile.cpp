@@ -28,6 +28,22 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// Opens path for the body's bytes without ever waiting: a pipe would hold open() until some program
+// reads it, so the open does not wait, and a pipe or socket found open is refused (-1), as the file
+// layer refuses them. Whatever is opened is then written with ordinary waiting writes.
+int openWithoutWaiting(const char* path, int flags, mode_t mode = 0) {
+  const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat opened;
+  const int status = fcntl(fd, F_GETFL);
+  if (fstat(fd, &opened) != 0 || S_ISFIFO(opened.st_mode) || S_ISSOCK(opened.st_mode) || status < 0 ||
+      fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 HttpBodyFile::HttpBodyFile(const char* fileName) {
@@ -36,8 +52,9 @@ HttpBodyFile::HttpBodyFile(const char* fileName) {
   struct stat status;
   const bool exists = stat(path.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) {
-    // A device or pipe cannot be replaced by a rename; it gets the bytes as they come.
-    fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // A device cannot be replaced by a rename; it gets the bytes as they come. A pipe or socket gets
+    // nothing.
+    fd = openWithoutWaiting(path.c_str(), O_WRONLY | O_TRUNC);
     return;
   }
   if (exists) {
@@ -45,7 +62,7 @@ HttpBodyFile::HttpBodyFile(const char* fileName) {
       path = real;
       std::free(real);
     }
-    const int probe = open(path.c_str(), O_WRONLY | O_CLOEXEC);  // writable at all? (nothing is truncated)
+    const int probe = openWithoutWaiting(path.c_str(), O_WRONLY);  // writable at all? (nothing is truncated)
     if (probe < 0) return;
     close(probe);
   }
@@ -68,7 +85,7 @@ HttpBodyFile::HttpBodyFile(const char* fileName) {
   if (fd < 0) {
     // No new file can be made in the folder (no write permission there): the target itself gets the
     // bytes as they come, as when it cannot be replaced; without it nothing can be written.
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = openWithoutWaiting(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     return;
   }
   target = path;

@@ -3,12 +3,12 @@
 //
 // The target is found as the file layer finds names: the exact path, else an entry of its folder
 // whose name matches in any letter case, else the exact path as a new file. A link is followed, so
-// the file it points to is replaced and the link stays. A target that exists but is no regular file
-// (a device, a pipe), or one in a folder where no new file can be made, is written directly, and a
-// failure midway then leaves it partly written. A target that cannot be written at all (no such
-// folder, a folder, a file without write permission) takes the body nowhere: the transfer still runs
-// and counts as done. Every write, the flush to disk and the close are checked; a failed one makes
-// the body fail, and the temporary file is removed.
+// the file it points to is replaced and the link stays. A device, or a target in a folder where no
+// new file can be made, is written directly, and a failure midway then leaves it partly written. A
+// target that cannot be written at all (no such folder, a folder, a file without write permission, a
+// pipe or a socket, which the file layer refuses too and whose opening could wait for a reader
+// forever) takes the body nowhere: the transfer still runs and counts as done. Every write, the flush to disk and the
+// close are checked; a failed one makes the body fail, and the temporary file is removed.
 //
 // Not owned here: the transfer; it calls write per piece and commit at the end.
 #pragma once

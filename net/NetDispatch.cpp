@@ -8,8 +8,10 @@ namespace {
 
 bool isVisibleWithId(const PlayerNode& node) { return !node.player.hidden && node.player.id > 0; }
 
-void deliver(PlayerNode& node, const NetRecord& text) {
-  if (node.inbox.size() < kInboxLimit) node.inbox.push_back(text);
+bool deliver(PlayerNode& node, const NetRecord& text) {
+  if (node.inbox.size() >= kInboxLimit) return false;
+  node.inbox.push_back(text);
+  return true;
 }
 
 PlayerNode* serverPlayerWithId(NetLists& lists, int32_t id) {
@@ -49,6 +51,7 @@ void admitJoin(NetLists& lists, const NetRecord& join, std::span<const NLsocket>
   node.player.hidden = asked.hidden;
   node.player.name = std::move(asked.name);
   NetRecord accepted = makeRecord(kKindJoinAccepted, node.player.id, kServerId);
+  if (asked.joinTag != 0) setPayloadWord(accepted, static_cast<int32_t>(asked.joinTag));
   if (node.player.socket != NL_INVALID) {
     out.push_back({node.player.socket, accepted});
   } else if (join.from == kNoConnection) {
@@ -91,7 +94,69 @@ bool answerQuery(NetLists& lists, const NetRecord& query, NetRecord& reply) {
   }
 }
 
+// The acceptance's join tag, or 0 when it carries none.
+uint32_t joinTagOf(const NetRecord& accepted) {
+  return accepted.length >= 4 ? static_cast<uint32_t>(payloadWord(accepted)) : 0;
+}
+
+void takeAcceptance(NetLists& lists, const NetRecord& accepted) {
+  if (accepted.to <= 0) return;
+  const uint32_t tag = joinTagOf(accepted);
+  auto waiting = std::find_if(lists.localPlayers.begin(), lists.localPlayers.end(), [&](const PlayerNode& node) {
+    return node.player.id == kIdJoinSent && (tag == 0 || node.player.joinTag == tag);
+  });
+  if (waiting != lists.localPlayers.end()) {
+    waiting->player.id = accepted.to;
+    return;
+  }
+  auto abandoned = std::find(lists.abandonedJoins.begin(), lists.abandonedJoins.end(), tag);
+  if (tag == 0 || abandoned == lists.abandonedJoins.end()) return;
+  // Its player gave up waiting: the id is not handed to another request, and the server's player
+  // for it leaves again.
+  lists.abandonedJoins.erase(abandoned);
+  lists.lateLeaves.push_back(accepted.to);
+}
+
 }  // namespace
+
+uint32_t takeJoinTag(NetLists& lists) {
+  if (lists.nextJoinTag == 0) lists.nextJoinTag = 1;
+  return lists.nextJoinTag++;
+}
+
+void abandonJoin(NetLists& lists, uint32_t joinTag) {
+  if (joinTag == 0) return;
+  if (lists.abandonedJoins.size() >= kAbandonedJoinLimit) lists.abandonedJoins.pop_front();
+  lists.abandonedJoins.push_back(joinTag);
+}
+
+std::vector<NLsocket> routeServerText(NetLists& lists, const NetRecord& text, bool& complete) {
+  complete = true;
+  std::vector<NLsocket> sockets;
+  if (text.to == kEveryone) {
+    for (PlayerNode& node : lists.localPlayers) {
+      if (isVisibleWithId(node) && !deliver(node, text)) complete = false;
+    }
+    for (const PlayerNode& node : lists.serverPlayers) {
+      NLsocket socket = node.player.socket;
+      if (socket != NL_INVALID && std::find(sockets.begin(), sockets.end(), socket) == sockets.end()) {
+        sockets.push_back(socket);
+      }
+    }
+    return sockets;
+  }
+  PlayerNode* target = text.to > 0 ? serverPlayerWithId(lists, text.to) : nullptr;
+  if (target == nullptr) {
+    complete = false;
+  } else if (target->player.socket != NL_INVALID) {
+    sockets.push_back(target->player.socket);
+  } else {
+    auto local = std::find_if(lists.localPlayers.begin(), lists.localPlayers.end(),
+                              [&](const PlayerNode& node) { return node.player.id == text.to; });
+    complete = local != lists.localPlayers.end() && deliver(*local, text);
+  }
+  return sockets;
+}
 
 bool connectionMayAct(const NetLists& lists, NLsocket origin, const NetRecord& record) {
   if (record.kind == kKindJoin) return true;
@@ -162,9 +227,7 @@ void takeServerAnswers(NetLists& lists) {
   for (NetRecord& record : lists.incoming) {
     if (record.from != kServerId) continue;
     if (record.kind == kKindJoinAccepted) {
-      auto waiting = std::find_if(lists.localPlayers.begin(), lists.localPlayers.end(),
-                                  [](const PlayerNode& node) { return node.player.id == kIdJoinSent; });
-      if (waiting != lists.localPlayers.end() && record.to > 0) waiting->player.id = record.to;
+      takeAcceptance(lists, record);
     } else if (record.kind >= 100 && lists.replies.size() < kReplyLimit) {
       lists.replies.push_back(record);
     }

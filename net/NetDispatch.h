@@ -44,6 +44,9 @@ inline constexpr size_t kServerPlayerLimit = 4096;
 inline constexpr size_t kPlayersPerConnection = 32;
 // Replies kept while nobody waits for them.
 inline constexpr size_t kReplyLimit = 64;
+// Joins whose player stopped waiting for its id, remembered so that their late acceptances can be
+// taken back; the oldest are forgotten beyond this.
+inline constexpr size_t kAbandonedJoinLimit = 64;
 
 struct NetLists {
   std::list<PlayerNode> localPlayers;
@@ -51,7 +54,24 @@ struct NetLists {
   std::list<NetRecord> incoming;
   std::list<NetRecord> replies;
   int32_t nextServerId = kFirstServerId;
+  // Join tags: the next one to give a join, those whose player stopped waiting, and the ids that
+  // late acceptances of those gave, for which a leave is still to be sent.
+  uint32_t nextJoinTag = 1;
+  std::deque<uint32_t> abandonedJoins;
+  std::vector<int32_t> lateLeaves;
 };
+
+// The tag for a new join of a local player (never 0).
+uint32_t takeJoinTag(NetLists& lists);
+// A local player whose join was sent stopped waiting for its id: a late acceptance of its join
+// is to be taken back with a leave.
+void abandonJoin(NetLists& lists, uint32_t joinTag);
+
+// The server's own text (from the server or one of its players), routed at once rather than through
+// its connection to itself: delivered to the server's own addressees here, and the connections it
+// must still go to are returned. complete is false when an addressee is unknown or its inbox is
+// full, so that the sender can be told.
+std::vector<NLsocket> routeServerText(NetLists& lists, const NetRecord& text, bool& complete);
 
 // Whether a record that arrived on a server connection (kServerProgram: the server's own program)
 // may enter the dispatch. A join may always: it makes a player of that connection. Anything else
@@ -70,8 +90,10 @@ void deliverTexts(NetLists& lists);
 // that takeServerAnswers sees them; records from peers that remain are dropped. Returns what to send.
 std::vector<OutgoingRecord> dispatchServerRecords(NetLists& lists, std::span<const NLsocket> connections);
 
-// Records from the server (`from` 0): a join acceptance gives the first waiting local player its
-// id, query replies go to replies. Then incoming is emptied.
+// Records from the server (`from` 0): a join acceptance gives its id to the local player whose join
+// it answers (by the join tag it carries; without one, the first waiting player), or, when that
+// player stopped waiting, puts the id on lateLeaves; query replies go to replies. Then incoming is
+// emptied.
 void takeServerAnswers(NetLists& lists);
 
 // Removes every server player on socket (its connection is gone).

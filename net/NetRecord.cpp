@@ -80,6 +80,7 @@ void setPayloadPlayer(NetRecord& record, const PlayerRecord& player) {
   record.payload[8] = player.hidden ? 1 : 0;
   size_t nameLength = std::min<size_t>(player.name.size(), kPlayerNameMax);
   std::memcpy(record.payload + 9, player.name.data(), nameLength);
+  putInt32(record.payload + kPlayerJoinTagOffset, static_cast<int32_t>(player.joinTag));
   record.length = kPlayerRecordSize;
 }
 
@@ -92,5 +93,6 @@ PlayerRecord payloadPlayer(const NetRecord& record) {
   const void* end = std::memchr(name, 0, kPlayerNameField);
   size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - name) : kPlayerNameMax;
   player.name.assign(name, length);
+  player.joinTag = static_cast<uint32_t>(getInt32(record.payload + kPlayerJoinTagOffset));
   return player;
 }

@@ -10,8 +10,11 @@
 // (ids against the player lists, positions against the connection table).
 //
 // A PlayerRecord rides in a join's payload (kPlayerRecordSize bytes): socket (int32), id (int32),
-// hidden (uint8), name (131 bytes, zero-terminated, at most 130 characters), 12 reserved bytes. A
-// received name without a terminator is cut at the end of its field.
+// hidden (uint8), name (131 bytes, zero-terminated, at most 130 characters), join tag (uint32 at
+// byte 140), 8 reserved bytes. A received name without a terminator is cut at the end of its field.
+// The join tag is the joining program's number for that request (0: none); the server's acceptance
+// carries it back as its payload word (length 4), so that an acceptance that comes late goes to
+// the request it answers. An acceptance without one (length 0) answers the oldest waiting request.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,7 @@ inline constexpr int32_t kNetPayloadSize = 2048;
 inline constexpr int32_t kPlayerRecordSize = 152;
 inline constexpr int32_t kPlayerNameField = 131;
 inline constexpr int32_t kPlayerNameMax = kPlayerNameField - 1;
+inline constexpr int32_t kPlayerJoinTagOffset = 140;
 
 // Record kinds.
 enum NetKind : uint8_t {
@@ -62,7 +66,8 @@ struct PlayerRecord {
   int32_t socket = -1;
   int32_t id = kIdNew;
   bool hidden = false;
-  std::string name;  // at most kPlayerNameMax bytes
+  std::string name;      // at most kPlayerNameMax bytes
+  uint32_t joinTag = 0;  // the request this player's join was (0: none)
 };
 
 // A record of the given kind, addresses and no payload.

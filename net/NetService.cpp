@@ -204,6 +204,8 @@ int32_t NetService::waitForId(PlayerNode* node) {
       LockGuard guard(lock);
       if (node->player.id > 0) return node->player.id;
       if (std::chrono::steady_clock::now() >= deadline || !workerRunning) {
+        // An acceptance may still come for the join that was sent; it must not go to a later one.
+        if (node->player.id == kIdJoinSent) abandonJoin(lists, node->player.joinTag);
         node->player.id = kIdRemove;
         return -1;
       }
@@ -235,6 +237,10 @@ void NetService::removePlayer(int32_t id) {
 }
 
 bool NetService::sendMessage(int32_t from, int32_t to, std::string_view text) {
+  NetRecord record = makeRecord(kKindText, to == 0 ? kEveryone : to, from);
+  setPayloadText(record, text);
+  bool complete = true;
+  std::vector<NLsocket> relays;
   {
     // The server drops a text whose sender is not this program's (nor, on the server, the server
     // itself): refuse it here, where the caller can be told.
@@ -244,10 +250,16 @@ bool NetService::sendMessage(int32_t from, int32_t to, std::string_view text) {
                std::any_of(lists.localPlayers.begin(), lists.localPlayers.end(),
                            [&](const PlayerNode& node) { return from > 0 && node.player.id == from; });
     if (!own) return false;
+    // The server's own texts go straight to their addressees' connections, so that the answer says
+    // whether each connection could take (or hold, while its peer is out of reach) the text: a relay
+    // through the server's connection to itself could only drop it later.
+    if (isHost) relays = routeServerText(lists, record, complete);
   }
-  NetRecord record = makeRecord(kKindText, to == 0 ? kEveryone : to, from);
-  setPayloadText(record, text);
-  return sendRecord(clientSocket, record);
+  if (!isHost) return sendRecord(clientSocket, record);
+  for (NLsocket relay : relays) {
+    if (!sendRecord(relay, record)) complete = false;
+  }
+  return complete;
 }
 
 std::optional<std::string> NetService::takeMessage(int32_t id, int32_t& sender) {
@@ -348,6 +360,9 @@ void NetService::runWorker() {
     outgoing.clear();
     {
       LockGuard guard(lock);
+      // Players that late acceptances made after their program stopped waiting leave again.
+      for (int32_t late : lists.lateLeaves) outgoing.push_back({clientSocket, makeRecord(kKindLeave, kServerId, late)});
+      lists.lateLeaves.clear();
       for (auto node = lists.localPlayers.begin(); node != lists.localPlayers.end();) {
         if (node->player.id == kIdRemove) {
           outgoing.push_back({clientSocket, makeRecord(kKindLeave, kServerId, kIdRemove)});
@@ -356,6 +371,7 @@ void NetService::runWorker() {
         }
         if (node->player.id == kIdNew) {
           NetRecord join = makeRecord(kKindJoin, kServerId, isHost ? kNoConnection : 0);
+          node->player.joinTag = takeJoinTag(lists);
           setPayloadPlayer(join, node->player);
           if (isHost) {
             lists.incoming.push_back(join);

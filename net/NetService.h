@@ -49,7 +49,11 @@ class NetService {
   int32_t createPlayer(std::string_view name);
   // Tells the server that player id leaves, and drops it here if it is local.
   void removePlayer(int32_t id);
-  // Sends a text from one id to another (0: everyone); false when the send failed.
+  // Sends a text from one id to another (0: everyone); false when it was not sent: the socket layer
+  // could not take or hold it (a connection's share of unacknowledged data is full, as while its
+  // peer is out of reach), or, on the server, the addressee is unknown or its inbox full. A text to
+  // everyone from the server answers true only when every addressee took it. A client's true says
+  // the server has it; the server relays it when it can.
   bool sendMessage(int32_t from, int32_t to, std::string_view text);
   // The oldest text waiting for local player id, with its sender; nothing when none waits.
   std::optional<std::string> takeMessage(int32_t id, int32_t& sender);

@@ -36,12 +36,17 @@ const char* describeRuntimeError(int code) {
   }
 }
 
+int runtimeErrorExitStatus(int code) {
+  if (code == kNormalEnd) return 0;
+  return code > 0 && code <= 255 ? code : 1;
+}
+
 void raiseRuntimeError(int code) {
   recordRuntimeError(code);
   if (installedHandler != nullptr) installedHandler(code);
   // No end sequence is installed (a tool or a test using the value layer alone): say what
-  // happened and end the way the end sequence would, with status 0.
+  // happened and end the way the end sequence would, with the same status.
   if (code != kNormalEnd) std::fprintf(stderr, "runtime error %d: %s\n", code, describeRuntimeError(code));
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(runtimeErrorExitStatus(code));
 }

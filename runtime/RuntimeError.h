@@ -2,7 +2,8 @@
 //
 // A runtime error ends the program. The value layer (arrays, strings) only raises it; what ending
 // means (the end sequence with its output lines) is installed by start-up, which the value layer
-// must not include. Without an installed handler the error ends the process directly.
+// must not include. Without an installed handler the error ends the process directly. Either way
+// a process that exits after a runtime error exits with the error's code as its status.
 #pragma once
 
 #include "runtime/Number.h"
@@ -36,3 +37,7 @@ void setRuntimeErrorHandler(RuntimeErrorHandler handler);
 
 // A short English description of a runtime error code, for diagnostics.
 const char* describeRuntimeError(int code);
+
+// The exit status of a process that a runtime error ends: the code itself (3, 7, 8, 9), so that
+// scripts can tell which; 0 only for a normal end; 1 for a code outside 1 ... 255, which none is.
+int runtimeErrorExitStatus(int code);

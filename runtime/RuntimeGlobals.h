@@ -2,7 +2,7 @@
 // title, the error state and the program directory.
 //
 // Start-up and the end sequence write them; commands only read them (cmdCommandLine,
-// cmdGetDisplayFlag's option). Service objects are not here: see engine/Services.h.
+// cmdGetDisplayFlag's option). Service objects are not here: see registry/Services.h.
 #pragma once
 
 #include <cstdint>

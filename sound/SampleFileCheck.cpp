@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -285,36 +286,72 @@ bool iffAcceptable(const ByteView& view, bool music) {
 // (1 byte) and length (24-bit) up to a type 0 or the end of the data. Rates come from a time
 // constant in blocks 1 and 3 (always 3906 ... 1000000 Hz, which converts), from block 8 (16-bit
 // constant and a stereo flag, for the sound block 1 that must follow it) and from block 9 (32-bit
-// rate and a channel count). Every block must lie inside the data, a sound block (1 or 9) must exist
-// and nothing may follow the terminator; SDL_mixer's reader misbehaves on files that break this (a
-// division by zero, writes past its buffer).
+// rate, sample size, channel count and encoding). Every block must lie inside the data, a sound
+// block (1 or 9) must exist and nothing may follow the terminator; SDL_mixer's reader misbehaves on
+// files that break this (a division by zero, writes past its buffer).
+//
+// SDL_mixer takes the format of the whole sample from its first sound block. A later sound block
+// that describes its data differently (another block type, rate, size, channel count or packing,
+// even a block 9 saying what a block 1 said) makes it fail, and it leaks what it has read so far;
+// so every sound block must describe its data with the same bytes as the first. Block 8 sets the
+// format of the block 1 after it, whose own time constant SDL_mixer then ignores. Its mono setting
+// (stereo flag 0) makes SDL_mixer divide by zero, and any other flag is read as stereo, so only 1
+// is taken.
+//
+// The format a sound block declares, as the bytes SDL_mixer reads it from.
+struct VocFormat {
+  uint32_t type = 0;      // 1 (with or without a block 8 before it) or 9
+  uint32_t rate = 0;      // block 1: its time constant; after block 8: that block's; block 9: the rate
+  uint32_t extended = 0;  // after block 8: its packing and stereo flag; otherwise 0
+  uint32_t layout = 0;    // block 1: packing; block 9: sample size, channels and encoding
+  bool operator==(const VocFormat&) const = default;
+};
+
 bool vocAcceptable(const ByteView& view) {
   if (!view.matches(0, "Creative Voice File\x1a", 20)) return false;
   uint32_t headerSize = 0;
   if (!view.le16(20, headerSize)) return false;
   bool sound = false, extended = false;
+  VocFormat first, pendingExtended;
+  auto sameAsFirst = [&](const VocFormat& format) {
+    if (!sound) first = format;
+    sound = true;
+    return format == first;
+  };
   uint64_t at = headerSize;
   uint32_t type = 0;
   for (; view.u8(at, type) && type != 0;) {
     uint32_t length = 0;
     if (!view.le24(at + 1, length)) return false;
     if (extended && type != 1) return false;
-    extended = false;
     if (type == 8) {
-      uint32_t constant = 0, mode = 0;
-      if (length < 4 || !view.le16(at + 4, constant) || !view.u8(at + 7, mode)) return false;
-      const uint32_t channels = mode + 1;
+      uint32_t constant = 0, packing = 0, mode = 0;
+      if (length < 4 || !view.le16(at + 4, constant) || !view.u8(at + 6, packing) || !view.u8(at + 7, mode) ||
+          mode != 1)
+        return false;
+      const uint32_t channels = 2;
       const uint32_t rate = 256000000u / (65536u - constant) / channels;
       if (!withinLimits(channels, rate)) return false;
+      pendingExtended = {.type = 1, .rate = constant, .extended = 0x100 | packing << 1 | mode, .layout = 0};
       extended = true;
     } else if (type == 9) {
-      uint32_t rate = 0, channels = 0;
-      if (length < 12 || !view.le32(at + 4, rate) || !view.u8(at + 9, channels)) return false;
+      uint32_t rate = 0, bits = 0, channels = 0, encoding = 0;
+      if (length < 12 || !view.le32(at + 4, rate) || !view.u8(at + 8, bits) || !view.u8(at + 9, channels) ||
+          !view.le16(at + 10, encoding))
+        return false;
       if (!withinLimits(channels, rate)) return false;
-      sound = true;
+      if (!sameAsFirst({.type = 9, .rate = rate, .extended = 0, .layout = bits << 24 | channels << 16 | encoding}))
+        return false;
     } else if (type == 1) {
-      if (length < 2) return false;
-      sound = true;
+      uint32_t constant = 0, packing = 0;
+      if (length < 2 || !view.u8(at + 4, constant) || !view.u8(at + 5, packing)) return false;
+      VocFormat format{.type = 1, .rate = constant, .extended = 0, .layout = packing};
+      if (extended) {
+        format = pendingExtended;
+        format.layout = packing;
+      }
+      extended = false;
+      if (!sameAsFirst(format)) return false;
     }
     at = nextChunk(view, at + 4, length, false);
     if (at == 0) return false;
@@ -335,24 +372,78 @@ bool vorbisIdentificationAcceptable(const ByteView& view, uint64_t packet) {
          view.le32(packet + 12, rate) && withinLimits(channels, rate);
 }
 
-// The first page carries the identification packet. A chained stream starts another logical
-// stream, with its own identification packet, on a page flagged as a beginning (bit 1 of the header
-// type at +5); SDL_mixer's music player builds a new converter from each, so the pages are walked
-// (27-byte header, segment count at +26, that many lacing values adding up to the body size) and
-// every such packet checked, as far as the pages run on one after another.
+// The checksum of an Ogg page: CRC-32 with the polynomial 0x04C11DB7, not reflected, over the
+// whole page with its checksum field (at +22) read as zero.
+uint32_t oggPageChecksum(const uint8_t* page, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t crc = i << 24;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+      t[i] = crc;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
+    crc = crc << 8 ^ table[(crc >> 24 ^ byte) & 0xFF];
+  }
+  return crc;
+}
+
+// True when a page starts at at that the decoder would take: a 27-byte header (capture pattern,
+// version, header type at +5, serial number at +14, checksum at +22, segment count at +26), that
+// many lacing values adding up to the body size, the whole page inside the file and its checksum
+// right. serial and type are the page's.
+bool oggPageAt(const ByteView& view, uint64_t at, uint32_t& serial, uint32_t& type, std::vector<uint8_t>& page) {
+  uint32_t segments = 0, checksum = 0;
+  uint8_t lacing[255];
+  if (!view.u8(at + 26, segments) || !view.bytes(at + 27, segments, lacing)) return false;
+  uint64_t size = 27 + segments;
+  for (uint32_t i = 0; i < segments; ++i) size += lacing[i];
+  page.resize(static_cast<size_t>(size));
+  if (!view.bytes(at, page.size(), page.data())) return false;
+  checksum = static_cast<uint32_t>(ByteReader::littleAt(page.data() + 22, 4));
+  serial = static_cast<uint32_t>(ByteReader::littleAt(page.data() + 14, 4));
+  type = page[5];
+  return checksum == oggPageChecksum(page.data(), page.size());
+}
+
+// The first page carries the identification packet. The decoder finds its pages by looking for the
+// capture pattern "OggS" wherever it is, skipping any bytes between pages and pages whose checksum
+// is wrong, so the whole file is searched the same way. A page of another logical stream (a page
+// flagged as a beginning, bit 1 of the header type, or one with another serial number), or another
+// identification packet, makes a chained file, which is refused: SDL_mixer's music player builds a
+// new converter for each stream it switches to, which crashed on rates it cannot take, and leaks
+// the buffer of the old one at every switch (about 20 KB, on every loop of the track). Refusing
+// chained files needs the same search that checking every stream would, and plays nothing less
+// that the runtime could play safely.
 bool oggAcceptable(const ByteView& view) {
-  uint32_t segments = 0;
-  if (!view.tagAt(0, "OggS") || !view.u8(26, segments) || !vorbisIdentificationAcceptable(view, 27 + segments))
+  uint32_t segments = 0, firstSerial = 0;
+  if (!view.tagAt(0, "OggS") || !view.u8(26, segments) || !vorbisIdentificationAcceptable(view, 27 + segments) ||
+      !view.le32(14, firstSerial))
     return false;
-  for (uint64_t at = 0; view.tagAt(at, "OggS");) {
-    uint32_t type = 0;
-    uint8_t lacing[255];
-    if (!view.u8(at + 5, type) || !view.u8(at + 26, segments) || !view.bytes(at + 27, segments, lacing)) break;
-    const uint64_t body = at + 27 + segments;
-    if ((type & 0x02) != 0 && !vorbisIdentificationAcceptable(view, body)) return false;
-    uint64_t bodyBytes = 0;
-    for (uint32_t i = 0; i < segments; ++i) bodyBytes += lacing[i];
-    at = body + bodyBytes;
+  constexpr size_t kBlockBytes = 64 * 1024;
+  constexpr size_t kOverlap = 3;  // a capture pattern across two blocks is found in the first
+  std::vector<uint8_t> block(kBlockBytes + kOverlap), page;
+  for (uint64_t start = 0; start < view.length(); start += kBlockBytes) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(block.size(), view.length() - start));
+    if (!view.bytes(start, count, block.data())) return false;
+    const size_t last = std::min(count, kBlockBytes);  // positions this block owns
+    for (size_t i = start == 0 ? 1 : 0; i < last;) {
+      const void* hit = std::memchr(block.data() + i, 'O', last - i);
+      if (hit == nullptr) break;
+      i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - block.data());
+      uint32_t serial = 0, type = 0;
+      if (i + 4 <= count && std::memcmp(block.data() + i, "OggS", 4) == 0 &&
+          oggPageAt(view, start + i, serial, type, page)) {
+        const size_t body = 27u + page[26];
+        const bool identification = page.size() >= body + 7 && std::memcmp(page.data() + body, "\x01vorbis", 7) == 0;
+        if ((type & 0x02) != 0 || serial != firstSerial || identification) return false;
+      }
+      ++i;
+    }
   }
   return true;
 }
@@ -421,27 +512,29 @@ bool mp3Acceptable(const ByteView& view) {
   return view.has(0, tagBytes);
 }
 
-// ProTracker-style MOD: a 4-byte signature at 1080 naming the channel count, a song length of
-// 1-128 at 950 and 128 pattern numbers below 128 at 952; the patterns (64 rows of 4 bytes per
-// channel) must be in the file.
-bool modAcceptable(const ByteView& view) {
+// The channel count a MOD signature at 1080 names, among those the module decoder takes as MOD
+// (tried one by one on crafted files): "M.K.", "M!K!", "FLT4", "FLT8", "CD81", "OKTA", "nCHN",
+// "nnCH" and "nnCN" (0 channels for "0CHN", "00CH" and "00CN"). -1 for anything else, including
+// "M&K!", "N.T.", "OCTA" and "TDZn", which the decoder hands on to the loaders after MOD.
+int modChannels(const ByteView& view) {
   uint8_t tag[4];
-  if (!view.bytes(1080, 4, tag)) return false;
+  if (!view.bytes(1080, 4, tag)) return -1;
+  auto is = [&](const char* text) { return std::memcmp(tag, text, 4) == 0; };
   auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
-  uint32_t channels = 0;
-  if (std::memcmp(tag, "M.K.", 4) == 0 || std::memcmp(tag, "M!K!", 4) == 0 || std::memcmp(tag, "M&K!", 4) == 0 ||
-      std::memcmp(tag, "N.T.", 4) == 0 || std::memcmp(tag, "FLT4", 4) == 0)
-    channels = 4;
-  else if (std::memcmp(tag, "FLT8", 4) == 0 || std::memcmp(tag, "OKTA", 4) == 0 || std::memcmp(tag, "OCTA", 4) == 0 ||
-           std::memcmp(tag, "CD81", 4) == 0)
-    channels = 8;
-  else if (digit(tag[0]) && std::memcmp(tag + 1, "CHN", 3) == 0)
-    channels = tag[0] - '0';
-  else if (digit(tag[0]) && digit(tag[1]) && (std::memcmp(tag + 2, "CH", 2) == 0 || std::memcmp(tag + 2, "CN", 2) == 0))
-    channels = (tag[0] - '0') * 10u + (tag[1] - '0');
-  else if (std::memcmp(tag, "TDZ", 3) == 0 && digit(tag[3]))
-    channels = tag[3] - '0';
-  if (channels == 0 || channels > 32) return false;
+  if (is("M.K.") || is("M!K!") || is("FLT4")) return 4;
+  if (is("FLT8") || is("OKTA") || is("CD81")) return 8;
+  if (digit(tag[0]) && std::memcmp(tag + 1, "CHN", 3) == 0) return tag[0] - '0';
+  if (digit(tag[0]) && digit(tag[1]) && (std::memcmp(tag + 2, "CH", 2) == 0 || std::memcmp(tag + 2, "CN", 2) == 0))
+    return (tag[0] - '0') * 10 + (tag[1] - '0');
+  return -1;
+}
+
+// ProTracker-style MOD: a signature at 1080 naming 1-32 channels, a song length of 1-128 at 950
+// and 128 pattern numbers below 128 at 952; the patterns (64 rows of 4 bytes per channel) must be
+// in the file.
+bool modAcceptable(const ByteView& view) {
+  const int channels = modChannels(view);
+  if (channels < 1 || channels > 32) return false;
   uint32_t songLength = 0;
   uint8_t order[128];
   if (!view.u8(950, songLength) || songLength == 0 || songLength > 128 || !view.bytes(952, sizeof order, order))
@@ -451,7 +544,7 @@ bool modAcceptable(const ByteView& view) {
     if (pattern >= 128) return false;
     patterns = std::max<uint32_t>(patterns, pattern + 1u);
   }
-  return view.has(1084, uint64_t{patterns} * channels * 256);
+  return view.has(1084, uint64_t{patterns} * static_cast<uint32_t>(channels) * 256);
 }
 
 // Scream Tracker 3: "SCRM" at 44; order, instrument and pattern counts (16-bit at 32, 34, 36) and
@@ -464,15 +557,21 @@ bool s3mAcceptable(const ByteView& view) {
   return view.has(0, 96 + uint64_t{orders} + 2 * (uint64_t{instruments} + patterns));
 }
 
-// FastTracker 2: "Extended Module: " and 0x1A at 37; header size (32-bit at 60) at least 20 and
-// inside the file; channels 1-64, patterns up to 256, instruments up to 128 (16-bit at 68-72).
+// FastTracker 2: "Extended Module: " and 0x1A at 37, version 1.04 (16-bit at 58); header size
+// (32-bit at 60) at least 20 and inside the file; a song of up to 256 orders, 1-64 channels, up to
+// 256 patterns and 128 instruments, a speed up to 32 and a tempo of 32-255 (16-bit at 64-78). The
+// decoder refuses other versions, speeds and tempos; since its last loader would then guess at the
+// file, they are refused here.
 bool xmAcceptable(const ByteView& view) {
-  uint32_t marker = 0, headerSize = 0, channels = 0, patterns = 0, instruments = 0;
-  if (!view.matches(0, "Extended Module: ", 17) || !view.u8(37, marker) || marker != 0x1A ||
-      !view.le32(60, headerSize) || headerSize < 20 || !view.has(60, headerSize) || !view.le16(68, channels) ||
-      !view.le16(70, patterns) || !view.le16(72, instruments))
+  uint32_t marker = 0, version = 0, headerSize = 0, songLength = 0, channels = 0, patterns = 0, instruments = 0,
+           speed = 0, tempo = 0;
+  if (!view.matches(0, "Extended Module: ", 17) || !view.u8(37, marker) || marker != 0x1A || !view.le16(58, version) ||
+      version != 0x0104 || !view.le32(60, headerSize) || headerSize < 20 || !view.has(60, headerSize) ||
+      !view.le16(64, songLength) || !view.le16(68, channels) || !view.le16(70, patterns) ||
+      !view.le16(72, instruments) || !view.le16(76, speed) || !view.le16(78, tempo))
     return false;
-  return channels >= 1 && channels <= 64 && patterns <= 256 && instruments <= 128;
+  return songLength <= 256 && channels >= 1 && channels <= 64 && patterns <= 256 && instruments <= 128 && speed <= 32 &&
+         tempo >= 32 && tempo <= 255;
 }
 
 // Impulse Tracker: "IMPM"; order, instrument, sample and pattern counts (16-bit at 32-38) and the
@@ -486,9 +585,66 @@ bool itAcceptable(const ByteView& view) {
   return view.has(0, 192 + uint64_t{orders} + 4 * (uint64_t{instruments} + samples + patterns));
 }
 
-// Music files that SDL_mixer hands to its module player: only the module formats recognised here.
+// One loader of SDL_mixer's module decoder: whether it could claim a file, and, for the four
+// formats passed on, the check the file must then pass (null: refused).
+struct ModuleLoader {
+  bool (*claims)(const ByteView&);
+  bool (*acceptable)(const ByteView&);
+};
+
+// The decoder tries its loaders in a fixed order and gives the file to the first that claims it,
+// whatever any later one would have said. The order and what makes each loader claim a file were
+// found by running the installed decoder on crafted files (a MOD with another format's header
+// written over its start goes to that format's loader when it comes first). A format refused here
+// is recognised by at least its signature, a superset of what its loader looks at, so a file one of
+// them could take is never passed on; the four formats passed on are recognised by no more than
+// their loaders need, so what is passed on cannot slip past its loader to a later one.
+constexpr ModuleLoader kModuleLoaders[] = {
+    // Composer 669 ("if") and its extended form ("JN").
+    {[](const ByteView& v) { return v.matches(0, "if", 2) || v.matches(0, "JN", 2); }, nullptr},
+    // DSMI Advanced Module Format (claimed with versions 10-14 after "AMF").
+    {[](const ByteView& v) { return v.matches(0, "AMF", 3); }, nullptr},
+    {[](const ByteView& v) { return v.matches(0, "ASYLUM", 6); }, nullptr},
+    // DSIK modules: "RIFF" with "DSMF" at 8; a RIFF file of any kind is refused.
+    {[](const ByteView& v) { return v.tagAt(0, "RIFF"); }, nullptr},
+    // Farandole Composer.
+    {[](const ByteView& v) { return v.tagAt(0, "FAR\xfe"); }, nullptr},
+    // General DigiMusic ("GMFS" at 71 as well).
+    {[](const ByteView& v) { return v.tagAt(0, "GDM\xfe"); }, nullptr},
+    {[](const ByteView& v) { return v.tagAt(0, "IMPM"); }, itAcceptable},
+    // Imago Orpheus.
+    {[](const ByteView& v) { return v.tagAt(60, "IM10"); }, nullptr},
+    {[](const ByteView& v) { return modChannels(v) >= 0; }, modAcceptable},
+    // OctaMED ("MMD0" ... "MMD3").
+    {[](const ByteView& v) { return v.matches(0, "MMD", 3); }, nullptr},
+    {[](const ByteView& v) { return v.matches(0, "MTM", 3); }, nullptr},
+    {[](const ByteView& v) { return v.matches(0, "OKTASONG", 8); }, nullptr},
+    {[](const ByteView& v) { return v.tagAt(44, "SCRM"); }, s3mAcceptable},
+    // Scream Tracker 2: a tracker name at 20 and file type 2 (module) at 29; the type is enough here.
+    {[](const ByteView& v) {
+       uint32_t fileType = 0;
+       return v.u8(29, fileType) && fileType == 2;
+     },
+     nullptr},
+    // Scream Tracker Music Interface Kit.
+    {[](const ByteView& v) { return v.tagAt(60, "SCRM"); }, nullptr},
+    // UltraTracker.
+    {[](const ByteView& v) { return v.matches(0, "MAS_UTrack_V", 12); }, nullptr},
+    // Unreal packages.
+    {[](const ByteView& v) { return v.tagAt(0, "\xc1\x83\x2a\x9e"); }, nullptr},
+    // The decoder's own format and APlayer's.
+    {[](const ByteView& v) { return v.matches(0, "UN0", 3) || v.tagAt(0, "APUN"); }, nullptr},
+    {[](const ByteView& v) { return v.matches(0, "Extended Module: ", 17); }, xmAcceptable},
+};
+
+// Music files that SDL_mixer hands to its module player: the loader that would take the file must
+// be one of MOD, S3M, XM and IT, and the file must pass that format's check. A file none of them
+// claims would go to the decoder's last loader, which guesses at 15-instrument Soundtracker
+// modules from their contents, and is refused.
 bool moduleAcceptable(const ByteView& view) {
-  return xmAcceptable(view) || itAcceptable(view) || s3mAcceptable(view) || modAcceptable(view);
+  for (const ModuleLoader& loader : kModuleLoaders)
+    if (loader.claims(view)) return loader.acceptable != nullptr && loader.acceptable(view);
+  return false;
 }
 
 bool sameLetters(const char* a, const char* b) {

@@ -76,5 +76,6 @@ MusicKind musicKindOf(const char* fileName, SoundFileBytes& file);
 // True when the file, read by the decoder of kind, passes the same checks as samples where that
 // decoder reads the same containers (WAVE, AIFF, Ogg Vorbis), and otherwise has a header of its
 // format whose sizes and counts fit the file (FLAC, MIDI, MP3, and the MOD, S3M, XM and IT
-// tracker modules; other module formats are refused).
+// tracker modules; other module formats are refused, and so is a file that one of the module
+// decoder's other loaders would take before the format it passes as).
 bool musicFileAcceptable(MusicKind kind, SoundFileBytes& file);

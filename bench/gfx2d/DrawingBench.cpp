@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "device/UpperMemory.h"
-#include "engine/Services.h"
 #include "gfx2d/BitmapFont.h"
 #include "gfx2d/DisplayDevice.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Primitives.h"
 #include "gfx2d/Screen.h"
 #include "gfx2d/SpriteDrawing.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "BenchMaps.h"
 #include "TextbookAStar.h"
-#include "pathfind/PathfindCommands.h"
+#include "commands/pathfind/PathfindCommands.h"
 
 // Heap accounting for the peak-memory counters: every allocation carries its size in a header.
 namespace {

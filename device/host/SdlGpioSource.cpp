@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "device/host/SdlKeyState.h"
+#include "runtime/Clock.h"
 #include "runtime/RuntimeError.h"
 
 namespace {
@@ -15,6 +16,8 @@ struct KeyBinding {
   uint32_t bit;
 };
 
+// The keys the word is made of; a latch is a bit per entry. The arrows come last and have no bit
+// of their own: they combine into one direction.
 constexpr KeyBinding kKeyButtons[] = {
     {SDLK_z, kGpioA},
     {SDLK_a, kGpioA},
@@ -33,6 +36,24 @@ constexpr KeyBinding kKeyButtons[] = {
     {SDLK_SPACE, kGpioStickPush},
     {SDLK_PAGEUP, kGpioVolumeDown},
     {SDLK_PAGEDOWN, kGpioVolumeUp},
+    {SDLK_RIGHT, 0},
+    {SDLK_LEFT, 0},
+    {SDLK_DOWN, 0},
+    {SDLK_UP, 0},
+};
+constexpr int kKeyCount = static_cast<int>(std::size(kKeyButtons));
+static_assert(kKeyCount <= 32, "a latch keeps one bit per key");
+constexpr int kRightArrow = kKeyCount - 4, kLeftArrow = kKeyCount - 3, kDownArrow = kKeyCount - 2,
+              kUpArrow = kKeyCount - 1;
+
+// How long a latch lasts when no frames begin (a program waiting on the buttons without presenting).
+constexpr Number kLatchMillis = 500;
+
+// SDL itself.
+class SdlQueue final : public SdlEventFeed {
+ public:
+  bool pollEvent(SDL_Event& event) override { return SDL_PollEvent(&event) != 0; }
+  const uint8_t* keyState(int* count) override { return sdlKeyState(count); }
 };
 
 // Gamepad buttons 0...9.
@@ -47,16 +68,39 @@ bool held(const uint8_t* keys, int keyCount, SDLKey key) {
   return index >= 0 && index < keyCount && keys[index] != 0;
 }
 
+// The entry of `key` in kKeyButtons, or -1.
+int keyEntry(SDLKey key) {
+  for (int n = 0; n < kKeyCount; ++n) {
+    if (kKeyButtons[n].key == key) return n;
+  }
+  return -1;
+}
+
 }  // namespace
 
-uint32_t SdlGpioSource::wordFromKeys(const uint8_t* keys, int keyCount) {
+SdlGpioSource::SdlGpioSource() {
+  static SdlQueue sdl;
+  events = &sdl;
+}
+
+uint32_t SdlGpioSource::wordFromKeys(const uint8_t* keys, int keyCount) { return wordFromKeys(keys, keyCount, 0); }
+
+uint32_t SdlGpioSource::wordFromKeys(const uint8_t* keys, int keyCount, uint32_t latched) {
+  bool down[kKeyCount];
+  for (int n = 0; n < kKeyCount; ++n) down[n] = (latched >> n & 1u) != 0 || held(keys, keyCount, kKeyButtons[n].key);
   uint32_t word = 0;
-  for (const KeyBinding& binding : kKeyButtons) {
-    if (held(keys, keyCount, binding.key)) word |= binding.bit;
+  for (int n = 0; n < kKeyCount; ++n) {
+    if (down[n]) word |= kKeyButtons[n].bit;
   }
-  const int dx = static_cast<int>(held(keys, keyCount, SDLK_RIGHT)) - static_cast<int>(held(keys, keyCount, SDLK_LEFT));
-  const int dy = static_cast<int>(held(keys, keyCount, SDLK_DOWN)) - static_cast<int>(held(keys, keyCount, SDLK_UP));
+  const int dx = static_cast<int>(down[kRightArrow]) - static_cast<int>(down[kLeftArrow]);
+  const int dy = static_cast<int>(down[kDownArrow]) - static_cast<int>(down[kUpArrow]);
   return word | directionBit(dx, dy);
+}
+
+void SdlGpioSource::beginFrame() {
+  latchedLastFrame = latchedThisFrame;
+  latchedThisFrame = 0;
+  firstReadOfFrame = true;
 }
 
 bool SdlGpioSource::open() {
@@ -81,8 +125,17 @@ void SdlGpioSource::pump() {
   // Polling updates the key state array as it goes; the events themselves are only needed for
   // closing the window and for the window's own keys.
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (events->pollEvent(event)) {
     if (event.type == SDL_QUIT) raiseRuntimeError(kNormalEnd);
+    if (event.type == SDL_KEYDOWN) {
+      const int entry = keyEntry(event.key.keysym.sym);
+      if (entry >= 0) {
+        // What the first read of a frame (the frame command's poll) finds happened before the
+        // frame began, so it belongs to the frame before and shows in this frame's scan only.
+        (firstReadOfFrame ? latchedLastFrame : latchedThisFrame) |= 1u << entry;
+        latchedAt = readClockMillis();
+      }
+    }
     if (onEvent) onEvent(event);
   }
   if (gamepad != nullptr) SDL_JoystickUpdate();
@@ -90,9 +143,14 @@ void SdlGpioSource::pump() {
 
 bool SdlGpioSource::read(uint32_t& word) {
   pump();
+  firstReadOfFrame = false;
+  if ((latchedThisFrame | latchedLastFrame) != 0 && readClockMillis() - latchedAt > kLatchMillis) {
+    latchedThisFrame = 0;
+    latchedLastFrame = 0;
+  }
   int keyCount = 0;
-  const uint8_t* keys = sdlKeyState(&keyCount);
-  word = keys != nullptr ? wordFromKeys(keys, keyCount) : 0;
+  const uint8_t* keys = events->keyState(&keyCount);
+  word = keys != nullptr ? wordFromKeys(keys, keyCount, latchedThisFrame | latchedLastFrame) : 0;
   if (gamepad == nullptr) return true;
 
   int dx = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 #include "device/GpioSource.h"
@@ -55,7 +56,13 @@ class FrameCountingSource final : public GpioSource {
   uint64_t frames = 0;
 };
 
-// Saves every K-th frame (counted by frame commands) before the presenter it wraps shows it.
+// Exit status of a run whose options cannot be used: a mistaken value, a script that cannot be
+// read, a dump folder or frame that cannot be written.
+constexpr int kUnusableOption = 2;
+
+// Saves every K-th frame (counted by frame commands) before the presenter it wraps shows it. A
+// frame that cannot be saved ends the run through the end sequence with kUnusableOption: a replay
+// whose frames are missing has not done what it was asked.
 class DumpingPresenter final : public Presenter {
  public:
   DumpingPresenter(Presenter& wrapped, const FrameCountingSource& counter, std::string folder, uint64_t every)
@@ -66,8 +73,12 @@ class DumpingPresenter final : public Presenter {
     if (frame != 0 && frame % dumpEvery == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "/frame-%06llu.bmp", static_cast<unsigned long long>(frame));
+      errno = 0;
       if (!writeFrameBmp(dumpDir + name, pixels, width, height)) {
-        std::fprintf(stderr, "%s: cannot write %s%s\n", program_invocation_short_name, dumpDir.c_str(), name);
+        const int reason = errno;
+        std::fprintf(stderr, "%s: cannot write %s%s: %s\n", program_invocation_short_name, dumpDir.c_str(), name,
+                     reason != 0 ? std::strerror(reason) : "the frame has no size that can be saved");
+        endProgramWithStatus(kUnusableOption);
       }
     }
     inner.show(pixels, width, height);
@@ -82,6 +93,12 @@ class DumpingPresenter final : public Presenter {
 
 // Reads and parses a replay script; false with a line on standard error when it cannot be used.
 bool loadScript(const std::string& name, const std::string& path, std::vector<ReplayStep>& steps) {
+  // A folder opens as a stream that reads nothing, which would pass for an empty script.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    std::fprintf(stderr, "%s: the script %s is a folder, not a file\n", name.c_str(), path.c_str());
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     std::fprintf(stderr, "%s: cannot read the script %s\n", name.c_str(), path.c_str());
@@ -105,6 +122,18 @@ bool loadScript(const std::string& name, const std::string& path, std::vector<Re
   return true;
 }
 
+// Makes the dump folder (and the folders above it) where it is missing; false with a line on
+// standard error when it cannot be made or written into.
+bool prepareDumpFolder(const std::string& name, const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && !std::filesystem::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);
+  if (!error && access(folder.c_str(), W_OK | X_OK) != 0) error = std::error_code(errno, std::generic_category());
+  if (!error) return true;
+  std::fprintf(stderr, "%s: cannot write frames to %s: %s\n", name.c_str(), folder.c_str(), error.message().c_str());
+  return false;
+}
+
 }  // namespace
 
 bool writeFrameBmp(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height) {
@@ -121,7 +150,12 @@ int runWithOptions(const EngineOptions& options, int argc, char** argv, const Ga
   const std::string name = programName(argc, argv);
   // Every object below lives until the process ends: the end sequence exits from inside start-up.
   static std::vector<ReplayStep> steps;
-  if (!options.scriptPath.empty() && !loadScript(name, options.scriptPath, steps)) return 2;
+  if (!options.scriptPath.empty() && !loadScript(name, options.scriptPath, steps)) return kUnusableOption;
+  // Relative to where the program was started, not to the program folder start-up enters.
+  std::error_code ignored;
+  const std::string dumpDir =
+      options.dumpEvery != 0 ? std::filesystem::absolute(options.dumpDir, ignored).string() : std::string();
+  if (options.dumpEvery != 0 && !prepareDumpFolder(name, dumpDir)) return kUnusableOption;
 
   static Presenter* shownOn = nullptr;
   static GpioSource* buttons = nullptr;
@@ -161,10 +195,7 @@ int runWithOptions(const EngineOptions& options, int argc, char** argv, const Ga
   static FrameCountingSource counted(*buttons, options.maxFrames);
   setGpioSource(&counted);
   if (options.dumpEvery != 0) {
-    // Relative to where the program was started, not to the program folder start-up enters.
-    std::error_code ignored;
-    static DumpingPresenter dumping(*shownOn, counted, std::filesystem::absolute(options.dumpDir, ignored).string(),
-                                    options.dumpEvery);
+    static DumpingPresenter dumping(*shownOn, counted, dumpDir, options.dumpEvery);
     shownOn = &dumping;
   }
   setPresenter(shownOn);
@@ -173,7 +204,7 @@ int runWithOptions(const EngineOptions& options, int argc, char** argv, const Ga
     if (chdir(options.dataDir.c_str()) != 0) {
       std::fprintf(stderr, "%s: cannot enter the program directory %s: %s\n", name.c_str(), options.dataDir.c_str(),
                    std::strerror(errno));
-      return 2;
+      return kUnusableOption;
     }
     // The data directory, entered above, stands in for the program's own directory.
     setProgramDirectoryOverride(".");
@@ -194,7 +225,7 @@ int runReplayHarness(int argc, char** argv, const GameDescription& description, 
                  "%s: %s\n"
                  "usage: %s --data DIR --script FILE [--seed N] [--max-frames N] [--dump-dir D --dump-every K]\n",
                  name.c_str(), error.c_str(), name.c_str());
-    return 2;
+    return kUnusableOption;
   }
   return runWithOptions(*options, argc, argv, description, gameMain);
 }

@@ -11,14 +11,17 @@
 // - --seed N: the random generator starts from N instead of a fresh seed.
 // - --max-frames N: after N frames the program is ended through the normal end sequence.
 // - --dump-dir D --dump-every K: every K-th presented frame is saved as a 24-bit BMP
-//   D/frame-NNNNNN.bmp, numbered by frame commands.
+//   D/frame-NNNNNN.bmp, numbered by frame commands. D is made when it is missing. A folder that
+//   cannot be made or written into ends the program before it starts; a frame that cannot be
+//   written ends the run there, through the end sequence, with status 2 and a line naming it.
 // - --data DIR: DIR stands in for the program's own folder (files, the record, the start folder).
 // Relative paths are taken from the folder the program was started in. An option the engine does
 // not know belongs to the game and is left alone; every argument stays in cmdCommandLine.
 //
 // The strict form (the game's replay harness, e.g. pairly-replay) always runs headless, needs a
-// script and refuses arguments it does not know. A mistaken option ends the program with status 2
-// and a line naming the program and the mistake, before anything starts.
+// script and refuses arguments it does not know. A mistaken option, or a script or dump folder
+// that cannot be used (a folder given as the script, say), ends the program with status 2 and a
+// line naming the program and the mistake, before anything starts.
 #pragma once
 
 #include <cstdint>

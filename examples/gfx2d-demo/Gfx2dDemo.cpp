@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <string>
 
-#include "device/InputCommands.h"
+#include "commands/device/InputCommands.h"
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/RendererCommands.h"
+#include "commands/gfx2d/SpriteCommands.h"
+#include "commands/runtime/FrameCommands.h"
 #include "engine/EngineMain.h"
-#include "engine/FrameCommands.h"
-#include "gfx2d/FontCommands.h"
-#include "gfx2d/PrimitiveCommands.h"
-#include "gfx2d/RendererCommands.h"
-#include "gfx2d/SpriteCommands.h"
 
 namespace {
 

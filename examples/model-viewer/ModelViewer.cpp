@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "PairlyEngine.h"
-#include "engine/Services.h"
 #include "gfx3d/Rainbows3D.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Services.h"
-#include "net/NetCommands.h"
+#include "commands/net/NetCommands.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 
 namespace {
 

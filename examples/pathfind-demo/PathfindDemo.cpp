@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "commands/device/InputCommands.h"
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/RendererCommands.h"
+#include "commands/pathfind/PathfindCommands.h"
+#include "commands/runtime/FrameCommands.h"
 #include "device/GpioSource.h"
-#include "device/InputCommands.h"
 #include "engine/EngineMain.h"
-#include "engine/FrameCommands.h"
 #include "examples/common/RawTerminal.h"
-#include "gfx2d/FontCommands.h"
-#include "gfx2d/PrimitiveCommands.h"
-#include "gfx2d/RendererCommands.h"
-#include "pathfind/PathfindCommands.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Services.h"
+#include "commands/sound/SoundCommands.h"
 #include "engine/SoundServices.h"
 #include "examples/common/RawTerminal.h"
+#include "registry/Services.h"
 #include "sound/AudioDevice.h"
-#include "sound/SoundCommands.h"
 #include "tools/soundgen/DemoSounds.h"
 
 namespace {

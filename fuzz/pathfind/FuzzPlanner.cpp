@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "commands/pathfind/PathfindCommands.h"
 #include "pathfind/AStarPlanner.h"
-#include "pathfind/PathfindCommands.h"
 #include "runtime/ByteReader.h"
 #include "tests/pathfind/ReferencePlanner.h"
 

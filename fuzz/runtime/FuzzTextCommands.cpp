@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/NumberCommands.h"
-#include "runtime/TextCommands.h"
+#include "commands/runtime/NumberCommands.h"
+#include "commands/runtime/TextCommands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double numbers[3] = {0, 0, 0};

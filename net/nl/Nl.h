@@ -20,16 +20,20 @@
 // datagram in order. A link outage shorter than the link time limit therefore loses nothing.
 //
 // Only a hello makes a connection. Either end treats the connection as gone (nlRead and nlWrite fail
-// with NL_SOCK_DISCONNECT) after a goodbye or when it has heard nothing from the other end for the
-// socket's link time limit (kNlPeerTimeoutMillis unless nlSetLinkTimeout says otherwise), provided
-// its program keeps calling into the layer (every message service worker pass does). A client also
-// counts its server gone when the system reports the server's port closed.
+// with NL_SOCK_DISCONNECT) after a goodbye, when it has heard nothing from the other end for the
+// socket's link time limit (kNlPeerTimeoutMillis unless nlSetLinkTimeout says otherwise), or when the
+// other end has acknowledged none of the data waiting for it for that long, however much else it
+// sends; provided its program keeps calling into the layer (every message service worker pass does).
+// A client also counts its server gone when the system reports the server's port closed.
 //
 // Datagrams without a known tag, and datagrams longer than a socket's limit (nlSetMaxDatagram), are
 // dropped unread. Connections per listening socket, queued datagrams and queued bytes per connection
 // and queued bytes in all are capped, so a flood costs bounded memory; connections their owner pinned
 // (nlPinConnection) get the larger share, and a full table gives the oldest unpinned connection
-// up for a newcomer.
+// up for a newcomer (one not yet handed out by nlAcceptConnection is forgotten at once, so a flood
+// of hellos from ever new addresses holds at most kNlMaxConnections connections). What one end sent
+// and the other has not acknowledged counts against that end's own share (kNlMaxUnacknowledgedBytes),
+// so a peer that never acknowledges holds up no other connection's sends.
 //
 // Not owned here: what the bytes mean. The layer is thread-safe: one thread may block in a read of a
 // stream socket while others use other sockets. nlGetError is per thread.
@@ -80,9 +84,10 @@ inline constexpr int kNlPeerTimeoutMillis = 15000;
 inline constexpr int kNlMaxConnections = 256;
 inline constexpr int kNlMaxQueuedDatagrams = 1024;
 inline constexpr int kNlMaxDatagram = 65507 - 5;
-// Sent datagrams a connection keeps until the other end acknowledges them; beyond that nlWrite
-// fails with NL_LIMIT.
+// Sent datagrams, and their bytes, one end of a connection keeps until the other end acknowledges
+// them; beyond either nlWrite fails with NL_LIMIT.
 inline constexpr size_t kNlMaxUnacknowledged = 512;
+inline constexpr size_t kNlMaxUnacknowledgedBytes = 512 * 1024;
 // Bytes queued per pinned and per unpinned connection, and in all.
 inline constexpr size_t kNlMaxQueuedBytesPinned = 512 * 1024;
 inline constexpr size_t kNlMaxQueuedBytesUnpinned = 32 * 1024;
@@ -135,6 +140,8 @@ bool nlSetMaxDatagram(NLsocket socket, int bytes);
 bool nlPinConnection(NLsocket socket);
 // Bytes the layer holds in datagram queues (received and unacknowledged), for measurements and tests.
 size_t nlQueuedBytes();
+// Sockets the layer holds (open, accepted or waiting to be accepted), for measurements and tests.
+size_t nlOpenSockets();
 // Test seam: for the next milliseconds every datagram this end of a connection sends or receives is
 // lost, as on a wireless link out of range.
 bool nlDropTraffic(NLsocket socket, int milliseconds);

@@ -23,6 +23,7 @@ bool nlSetMaxDatagram(NLsocket, int) { return false; }
 bool nlPinConnection(NLsocket) { return false; }
 bool nlDropTraffic(NLsocket, int) { return false; }
 size_t nlQueuedBytes() { return 0; }
+size_t nlOpenSockets() { return 0; }
 NLint nlGroupCreate() { return NL_INVALID; }
 bool nlGroupDestroy(NLint) { return false; }
 bool nlGroupAddSocket(NLint, NLsocket) { return false; }

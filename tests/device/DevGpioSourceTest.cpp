@@ -6,19 +6,18 @@
 #include <string>
 
 #include "device/console/DevGpioSource.h"
+#include "tests/files/ScratchDirectory.h"
 
 namespace {
 
-TEST(DevGpioSource, ReadsFourBytesAndFailsOnAShortRead) {
-  char path[] = "/tmp/gpio-test-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  const uint32_t word = 0x00012345;
-  ASSERT_EQ(write(fd, &word, 4), 4);
-  ASSERT_EQ(write(fd, "xy", 2), 2);  // a trailing half word
-  close(fd);
+using DevGpioNode = ScratchDirectory;
 
-  DevGpioSource source(path);
+TEST_F(DevGpioNode, ReadsFourBytesAndFailsOnAShortRead) {
+  const uint32_t word = 0x00012345;
+  std::string bytes(reinterpret_cast<const char*>(&word), 4);
+  writeFile("GPIO", bytes + "xy");  // a trailing half word
+
+  DevGpioSource source("GPIO");
   ASSERT_TRUE(source.open());
   uint32_t read = 0;
   EXPECT_TRUE(source.read(read));
@@ -27,7 +26,6 @@ TEST(DevGpioSource, ReadsFourBytesAndFailsOnAShortRead) {
   EXPECT_EQ(read, 0u);
   source.close();
   EXPECT_FALSE(source.read(read));
-  unlink(path);
 }
 
 TEST(DevGpioSource, MissingNodeFailsToOpenAndToRead) {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "FakeGpioSource.h"
-#include "device/InputCommands.h"
+#include "commands/device/InputCommands.h"
 #include "device/InputDevice.h"
-#include "engine/Services.h"
+#include "registry/Services.h"
 
 namespace {
 

@@ -170,7 +170,7 @@ TEST_F(InputDeviceTest, OppositeDirectionsInOneScanGiveNoHit) {
 
 TEST(KeyScanDeathTest, ReadingAnEventBeforeTheFirstScanIsAnArrayError) {
   KeyScan scan;
-  EXPECT_EXIT(scan.event(30), ::testing::ExitedWithCode(0), "runtime error 8");
+  EXPECT_EXIT(scan.event(30), ::testing::ExitedWithCode(8), "runtime error 8");
 }
 
 TEST_F(InputDeviceTest, ReadCharacterTypesOncePerPress) {

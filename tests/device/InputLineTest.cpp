@@ -1,8 +1,8 @@
 // The text-input line: characters typed frame by frame edit the variable until START.
 #include <gtest/gtest.h>
 
+#include "commands/device/InputLineCommands.h"
 #include "device/InputDevice.h"
-#include "device/InputLineCommands.h"
 #include "device/ReplayGpioSource.h"
 #include "gfx2d/GraphicsFixture.h"
 

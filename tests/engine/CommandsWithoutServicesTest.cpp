@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "device/InputCommands.h"
-#include "device/InputLineCommands.h"
-#include "engine/FrameCommands.h"
-#include "engine/Services.h"
-#include "gfx2d/FontCommands.h"
-#include "gfx2d/PrimitiveCommands.h"
-#include "gfx2d/RendererCommands.h"
-#include "gfx2d/SpriteCommands.h"
-#include "gfx3d/ObjectCommands.h"
-#include "gfx3d/SceneCommands.h"
-#include "sound/SoundCommands.h"
+#include "commands/device/InputCommands.h"
+#include "commands/device/InputLineCommands.h"
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/RendererCommands.h"
+#include "commands/gfx2d/SpriteCommands.h"
+#include "commands/gfx3d/ObjectCommands.h"
+#include "commands/gfx3d/SceneCommands.h"
+#include "commands/runtime/FrameCommands.h"
+#include "commands/sound/SoundCommands.h"
+#include "registry/Services.h"
 
 namespace {
 

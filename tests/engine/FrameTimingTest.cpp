@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "commands/device/InputCommands.h"
+#include "commands/runtime/FrameCommands.h"
 #include "device/ExitCombo.h"
-#include "device/InputCommands.h"
-#include "engine/FrameCommands.h"
 #include "runtime/Clock.h"
 #include "runtime/FramePacer.h"
+#include "support/PausingClock.h"
 
 namespace {
 
@@ -148,6 +149,39 @@ TEST(ExitCombo, FollowsTheTruthOfTheArgument) {
   EXPECT_TRUE(exitComboEnabled);
   cmdSetExitCombo(NAN);
   EXPECT_TRUE(exitComboEnabled);
+}
+
+TEST(WaitUntil, SleepsThroughTheWaitInsteadOfSpinning) {
+  PausingClock clock;
+  setClockSource(&clock);
+  frameTiming = FrameTiming{};
+  resetFrameClocks();
+  const Number end = cmdMillis() + 2000;
+  clock.reads = 0;
+  cmdWaitUntil(end);
+  const Number endedAt = cmdMillis();
+  setClockSource(nullptr);
+  EXPECT_GE(endedAt, end);
+  EXPECT_LT(endedAt, end + 0.01);
+  // The last 0.2 ms are spun, one reading a microsecond; a spin through the whole wait reads two
+  // million times.
+  EXPECT_LT(clock.reads, 2 * PausingClock::kWakeEarlyMicroseconds);
+}
+
+// Replays depend on it: on a virtual clock (whose pause does nothing) the wait takes exactly the
+// readings of a spin on cmdMillis, so the clock stands where the spin would have left it.
+TEST_F(OnVirtualClock, WaitUntilEndsAtTheReadingASpinEndsAt) {
+  VirtualClock spinning{100};
+  setClockSource(&spinning);
+  resetFrameClocks();
+  const Number spinEnd = cmdMillis() + 2000;
+  while (cmdMillis() < spinEnd) {
+  }
+  setClockSource(&clock);
+  frameTiming = FrameTiming{};
+  resetFrameClocks();
+  cmdWaitUntil(cmdMillis() + 2000);
+  EXPECT_EQ(clock.nowMicroseconds(), spinning.nowMicroseconds());
 }
 
 }  // namespace

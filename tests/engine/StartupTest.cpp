@@ -61,14 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EndCase{"return", "Init OK\ngame ran\nmain routine returned\nend program\n", "", 0},
         EndCase{"end", "Init OK\nend program\n", "", 0},
-        EndCase{"error9", "Init OK\nend program\n", "runtime error 9: array index out of range\n", 0},
-        EndCase{"error8", "Init OK\nend program\n", "runtime error 8: array used before it was dimensioned\n", 0},
+        // A runtime error ends with its code as the exit status, so that it is not taken for a
+        // normal end.
+        EndCase{"error9", "Init OK\nend program\n", "runtime error 9: array index out of range\n", 9},
+        EndCase{"error8", "Init OK\nend program\n", "runtime error 8: array used before it was dimensioned\n", 8},
         // Leaving through exit() runs the end sequence from the exit handler, once, and keeps
         // the status the program asked for.
         EndCase{"exit", "Init OK\nend program\n", "", 3},
         // The debug report: error code, error line - 1, current line, current module.
         EndCase{"debug", "Init OK\nend program\n-End On Line\n8\n11\n12\n0\n",
-                "runtime error 8: array used before it was dimensioned\n", 0},
+                "runtime error 8: array used before it was dimensioned\n", 8},
         EndCase{"early", "Init OK\nend program\n", "start-up failed: the display could not be opened\n", 1}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.scenario); });
 

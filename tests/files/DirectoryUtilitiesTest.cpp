@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/DirectoryCommands.h"
+#include "commands/files/DirectoryCommands.h"
 #include "files/DirectoryUtilities.h"
 #include "support/CaseName.h"
 #include "tests/files/ScratchDirectory.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "commands/files/FileChannelCommands.h"
+#include "commands/files/IniCommands.h"
 #include "engine/Startup.h"
-#include "files/FileChannelCommands.h"
-#include "files/IniCommands.h"
 #include "tests/files/ScratchDirectory.h"
 
 namespace {

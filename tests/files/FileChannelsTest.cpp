@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "files/FileChannelCommands.h"
+#include "commands/files/FileChannelCommands.h"
 #include "files/FileChannels.h"
 #include "files/LineDocument.h"
 #include "runtime/RuntimeError.h"

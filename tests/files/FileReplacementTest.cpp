@@ -4,9 +4,12 @@
 // old file must be there exactly as it was. A written channel that cannot be completed, the line
 // document that would come back shorter than it was read, and the copy onto a case variant of an
 // existing file are covered here as well.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -15,12 +18,13 @@
 #include <set>
 #include <string>
 
-#include "files/DirectoryCommands.h"
+#include "commands/files/DirectoryCommands.h"
+#include "commands/files/FileChannelCommands.h"
+#include "commands/files/IniCommands.h"
 #include "files/DirectoryUtilities.h"
-#include "files/FileChannelCommands.h"
 #include "files/FileChannels.h"
 #include "files/FileReplacement.h"
-#include "files/IniCommands.h"
+#include "files/FileResolver.h"
 #include "files/IniFile.h"
 #include "files/LineDocument.h"
 #include "runtime/RuntimeError.h"
@@ -65,6 +69,11 @@ struct SavedFileCase {
 void PrintTo(const SavedFileCase& c, std::ostream* out) { *out << c.label; }
 
 [[noreturn]] void exitWithCode(int code) { std::_Exit(100 + code); }
+
+void limitFileSize() {
+  const rlimit limit{kFileSizeLimit, kFileSizeLimit};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 const SavedFileCase kSavedFileCases[] = {
     {"Channel", "data.bin", bytesOf(1000, 1), nullptr,
@@ -113,8 +122,7 @@ class SavedFile : public ScratchDirectory, public testing::WithParamInterface<Sa
   // Runs the case's write in a child with the file size limit; SIGXFSZ kills it or is ignored.
   static void writeLimited(bool killed) {
     std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-    const rlimit limit{kFileSizeLimit, kFileSizeLimit};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    limitFileSize();
     std::_Exit(GetParam().write());
   }
 
@@ -149,6 +157,266 @@ TEST_P(SavedFile, WithRoomTheNewFileReplacesTheOldUnderItsName) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, SavedFile, testing::ValuesIn(kSavedFileCases),
                          [](const testing::TestParamInfo<SavedFileCase>& info) { return info.param.label; });
+
+// The file as a reader of the file layer sees it (which first puts back a cut-off write).
+std::string readThroughTheFileLayer(const char* name) {
+  FILE* file = openFileAnyCase(name, "rb");
+  if (file == nullptr) return "(does not open)";
+  std::string bytes;
+  char block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+  std::fclose(file);
+  return bytes;
+}
+
+// The same writers on a file with a second hard link: a rename would split the two names, so the
+// file is written in place, and must still end up whole, old or new, under both names. The killed
+// writers die while they overwrite the file (the line document, the channel, the copy) or while
+// they keep its old contents (the INI file, whose old contents are over the limit themselves).
+class HardLinkedSavedFile : public SavedFile {
+ protected:
+  void SetUp() override {
+    SavedFile::SetUp();
+    std::filesystem::create_hard_link(GetParam().onDisk, "second-name");
+  }
+  std::set<std::string> bothNames() const { return {GetParam().onDisk, "second-name"}; }
+  static bool temporaryFolderIsEmpty(const std::filesystem::path& folder) { return std::filesystem::is_empty(folder); }
+};
+
+TEST_P(HardLinkedSavedFile, KilledMidWriteLeavesTheOldFileUnderBothNames) {
+  EXPECT_EXIT(writeLimited(true), testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(readThroughTheFileLayer(GetParam().onDisk), GetParam().old);
+  EXPECT_EQ(readFile("second-name"), GetParam().old);
+  EXPECT_EQ(namesInTheFolder(), bothNames()) << "the kept old contents are gone once put back";
+  EXPECT_TRUE(temporaryFolderIsEmpty(temporaryFolder));
+}
+
+TEST_P(HardLinkedSavedFile, FullDiskLeavesTheOldFileAndIsReported) {
+  EXPECT_EXIT(writeLimited(false), testing::ExitedWithCode(GetParam().fullDiskStatus), "");
+  EXPECT_EQ(readFile(GetParam().onDisk), GetParam().old);
+  EXPECT_EQ(readFile("second-name"), GetParam().old);
+  EXPECT_EQ(namesInTheFolder(), bothNames());
+  EXPECT_TRUE(temporaryFolderIsEmpty(temporaryFolder));
+}
+
+TEST_P(HardLinkedSavedFile, WithRoomBothNamesHoldTheNewFile) {
+  EXPECT_EXIT(std::_Exit(GetParam().write()), testing::ExitedWithCode(0), "");
+  EXPECT_GT(readFile(GetParam().onDisk).size(), kFileSizeLimit);
+  EXPECT_EQ(readFile("second-name"), readFile(GetParam().onDisk));
+  EXPECT_TRUE(std::filesystem::equivalent(GetParam().onDisk, "second-name"));
+  EXPECT_EQ(namesInTheFolder(), bothNames());
+}
+
+// The old contents kept for a cut-off write belong to that file: once it is removed and a new file
+// is written under its name, they must never come back into it.
+TEST_P(HardLinkedSavedFile, KeptContentsOfARemovedFileNeverComeBack) {
+  EXPECT_EXIT(writeLimited(true), testing::KilledBySignal(SIGXFSZ), "");
+  std::filesystem::remove(GetParam().onDisk);
+  FileReplacement replacement;
+  ASSERT_TRUE(replacement.begin(GetParam().onDisk));
+  std::fputs("fresh", replacement.stream());
+  ASSERT_TRUE(replacement.commit());
+  EXPECT_EQ(readThroughTheFileLayer(GetParam().onDisk), "fresh");
+  EXPECT_EQ(namesInTheFolder(), bothNames());
+  EXPECT_TRUE(temporaryFolderIsEmpty(temporaryFolder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, HardLinkedSavedFile, testing::ValuesIn(kSavedFileCases),
+                         [](const testing::TestParamInfo<SavedFileCase>& info) { return info.param.label; });
+
+// A file is opened or loaded, the working folder changes, then it is written: it lands where it
+// was opened, whole, and nothing is left behind, here or there.
+struct FolderChangeCase {
+  const char* label;
+  void (*openHere)();  // opens or loads "saved.txt" in the first folder
+  void (*finish)();    // writes it, in the second folder
+  const char* saved;   // what saved.txt then holds
+};
+
+void PrintTo(const FolderChangeCase& c, std::ostream* out) { *out << c.label; }
+
+const FolderChangeCase kFolderChangeCases[] = {
+    {"Channel", [] { cmdOpenFile(1, "saved.txt", 0); },
+     [] {
+       cmdWriteString(1, "new");
+       cmdCloseFile(1);
+     },
+     "new"},
+    {"IniWriteBack",
+     [] {
+       cmdOpenIni("saved.txt");
+       cmdWriteIni("s", "k", "new");
+     },
+     [] { cmdOpenIni("other.ini"); }, "[s]\r\nk=new\r\n"},
+    {"LineDocumentWriteBack", [] { cmdWriteFileLine("saved.txt", 0, "new"); }, [] { cmdReadFileLine("other.txt", 0); },
+     "new\r\nk=old\r\n"},
+};
+
+class FolderChange : public ScratchDirectory, public testing::WithParamInterface<FolderChangeCase> {
+ protected:
+  void TearDown() override {
+    iniFile.clear();
+    lineDocument.clear();
+    ScratchDirectory::TearDown();
+  }
+};
+
+TEST_P(FolderChange, AFileWrittenAfterAFolderChangeLandsWhereItWasOpened) {
+  writeFile("saved.txt", "[s]\r\nk=old\r\n");
+  std::filesystem::create_directory("elsewhere");
+  EXPECT_EXIT(
+      {
+        setRuntimeErrorHandler(exitWithCode);
+        GetParam().openHere();
+        if (!setCurrentDirectory("elsewhere")) std::_Exit(1);
+        GetParam().finish();
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readFile("saved.txt"), GetParam().saved);
+  EXPECT_TRUE(std::filesystem::is_empty("elsewhere"));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"elsewhere", "saved.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FolderChange, testing::ValuesIn(kFolderChangeCases),
+                         [](const testing::TestParamInfo<FolderChangeCase>& info) { return info.param.label; });
+
+// A process id that no process has: a child that has ended and been waited for.
+pid_t goneProcessId() {
+  const pid_t child = fork();
+  if (child == 0) std::_Exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+// Writers killed mid-write leave ".NAME.PID-N" beside the file; the next write of that file
+// removes those whose process is gone, and leaves a living writer's and other files' alone.
+TEST_F(ScratchDirectory, TemporariesOfGoneWritersAreRemovedByTheNextWrite) {
+  writeFile("rekord.txt", "old");
+  const std::string gone = ".rekord.txt." + std::to_string(goneProcessId()) + "-1";
+  const std::string living = ".rekord.txt." + std::to_string(getppid()) + "-1";
+  const std::string others = ".other.txt." + std::to_string(goneProcessId()) + "-1";
+  for (const std::string& name : {gone, living, others}) writeFile(name, "cut off");
+  FileReplacement replacement;
+  ASSERT_TRUE(replacement.begin("rekord.txt"));
+  std::fputs("new", replacement.stream());
+  ASSERT_TRUE(replacement.commit());
+  EXPECT_EQ(readFile("rekord.txt"), "new");
+  EXPECT_FALSE(exists(gone));
+  EXPECT_TRUE(exists(living));
+  EXPECT_TRUE(exists(others));
+}
+
+// A link to a file that does not exist yet is written through, as a link to an existing one is:
+// the link stays and its target is created.
+TEST_F(ScratchDirectory, ADanglingLinkIsWrittenThroughToItsTarget) {
+  std::filesystem::create_directory("real");
+  std::filesystem::create_symlink("real/target.txt", "link.txt");
+  std::filesystem::create_symlink("link.txt", "link-to-link.txt");
+  for (const char* name : {"link-to-link.txt", "link.txt"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove("real/target.txt");
+    FileReplacement replacement;
+    ASSERT_TRUE(replacement.begin(name));
+    std::fputs(name, replacement.stream());
+    EXPECT_TRUE(replacement.commit());
+    EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink("link-to-link.txt"));
+    EXPECT_EQ(readFile("real/target.txt"), name);
+  }
+}
+
+// A record the user may write but not replace: the folder is not theirs (a shared install), or
+// the file belongs to someone else and is shared through its group. The write must land in the
+// file as a plain overwrite would, and the file must keep its owner, group and permissions.
+struct SharedRecordCase {
+  const char* label;
+  mode_t folderMode;  // of the folder holding the record, which root owns
+  uid_t owner;        // of the record
+  mode_t recordMode;
+};
+
+void PrintTo(const SharedRecordCase& c, std::ostream* out) { *out << c.label; }
+
+constexpr uid_t kWriter = 65534;  // the writing user ("nobody")
+constexpr gid_t kGroup = 4242;    // the group the writer and the record share
+
+const SharedRecordCase kSharedRecordCases[] = {
+    {"InAFolderTheWriterCannotWrite", 0755, kWriter, 0644},
+    {"OwnedByAnotherGroupMember", 0777, 0, 0664},
+};
+
+class SharedRecord : public ScratchDirectory, public testing::WithParamInterface<SharedRecordCase> {
+ protected:
+  void SetUp() override {
+    ScratchDirectory::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files that the writing user does not own";
+    std::filesystem::create_directory("install");
+    writeFile("install/rekord.txt", std::string("\x10\x00", 2));
+    ASSERT_EQ(chown("install/rekord.txt", GetParam().owner, kGroup), 0);
+    ASSERT_EQ(chmod("install/rekord.txt", GetParam().recordMode), 0);
+    ASSERT_EQ(chmod("install", GetParam().folderMode), 0);
+    // The writer must reach the folders: the scratch folders are root's own.
+    for (const std::filesystem::path& folder : {base, root, temporaryFolder})
+      ASSERT_EQ(chmod(folder.c_str(), folder == temporaryFolder ? 01777 : 0755), 0);
+  }
+};
+
+TEST_P(SharedRecord, AWriteThatAPlainOverwriteAllowsLandsInTheFile) {
+  EXPECT_EXIT(
+      {
+        setRuntimeErrorHandler(exitWithCode);
+        if (setgroups(0, nullptr) != 0 || setgid(kGroup) != 0 || setuid(kWriter) != 0) std::_Exit(1);
+        cmdOpenFile(1, "install/rekord.txt", 0);
+        cmdWriteWord(1, 12);
+        cmdCloseFile(1);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readFile("install/rekord.txt"), std::string("\x0C\x00", 2));
+  struct stat status;
+  ASSERT_EQ(stat("install/rekord.txt", &status), 0);
+  EXPECT_EQ(status.st_uid, GetParam().owner);
+  EXPECT_EQ(status.st_gid, kGroup);
+  EXPECT_EQ(status.st_mode & 07777, GetParam().recordMode);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("install"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"rekord.txt"});
+  EXPECT_TRUE(std::filesystem::is_empty(temporaryFolder)) << "the kept old contents are gone";
+}
+
+// A longer record, so that the write can be cut off while it overwrites the file: the old contents
+// are kept (in the temporary folder when the record's folder cannot take them), and the next
+// reader puts them back.
+TEST_P(SharedRecord, AWriteCutOffInPlaceIsPutBackByTheNextReader) {
+  const std::string old = bytesOf(1000, 5);
+  writeFile("install/rekord.txt", old);
+  EXPECT_EXIT(
+      {
+        setRuntimeErrorHandler(exitWithCode);
+        if (setgroups(0, nullptr) != 0 || setgid(kGroup) != 0 || setuid(kWriter) != 0) std::_Exit(1);
+        limitFileSize();
+        cmdOpenFile(1, "install/rekord.txt", 0);
+        cmdWriteString(1, RuntimeString(std::string(10000, 'n').c_str()));
+        cmdCloseFile(1);
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(readThroughTheFileLayer("install/rekord.txt"), old);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("install"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"rekord.txt"});
+  EXPECT_TRUE(std::filesystem::is_empty(temporaryFolder)) << "the kept old contents are gone once put back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedRecord, testing::ValuesIn(kSharedRecordCases),
+                         [](const testing::TestParamInfo<SharedRecordCase>& info) { return info.param.label; });
 
 // The replacement is the old file's in everything but its contents: permissions, and a link
 // that pointed at it still does.

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Services.h"
 #include "engine/Startup.h"
 #include "files/FileResolver.h"
 #include "files/PackFile.h"
+#include "registry/Services.h"
 #include "tests/files/ScratchDirectory.h"
 #include "tools/packfile/PackWriter.h"
 
@@ -281,7 +281,7 @@ TEST_P(PackRoundTrip, EntriesComeBackByteForByte) {
     EXPECT_EQ(readFile(out), source.bytes);
   }
   EXPECT_TRUE(resolver.resolve("MIXED.CASE", out));  // entry names ignore case, the file keeps the pack's
-  EXPECT_EQ(std::filesystem::path(out).filename().string().substr(6), "Mixed.Case");
+  EXPECT_EQ(std::filesystem::path(out).filename().string().substr(6), std::to_string(getpid()) + ".Mixed.Case");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PackRoundTrip,
@@ -356,8 +356,9 @@ TEST_F(ResolverTest, DestroyingTheContextRemovesItsTemporaryFile) {
 }
 
 TEST_F(ResolverTest, ProgramEndRemovesTheTemporaryFile) {
-  // The default temporary directory, the process-wide context that lookups use, and the real
-  // end sequence (which ends with status 0 where no menu program can be started).
+  // The default temporary directory (this test's own, through $TMPDIR), the process-wide context
+  // that lookups use, and the real end sequence (which ends with status 0 where no menu program
+  // can be started).
   const std::string name = "resolver-test-" + std::to_string(getpid()) + ".dat";
   makePack({{name, "x"}}, false);
   EXPECT_EXIT(
@@ -372,8 +373,53 @@ TEST_F(ResolverTest, ProgramEndRemovesTheTemporaryFile) {
       },
       testing::ExitedWithCode(0), "");
   const std::string extracted = readFile("extracted-path");
-  EXPECT_EQ(extracted.substr(0, 9), "/tmp/~sbx");
+  EXPECT_EQ(extracted.substr(0, extracted.rfind('/') + 5), (temporaryFolder / "~sbx").string());
   EXPECT_FALSE(exists(extracted));
+}
+
+TEST_F(ScratchDirectory, TemporaryFilesGoWhereTmpdirSaysWhenItIsAnAbsolutePath) {
+  setenv("TMPDIR", "/some/folder", 1);
+  EXPECT_EQ(systemTemporaryFolder(), "/some/folder/");
+  EXPECT_EQ(FileResolver().tempDirectory, "/some/folder/");
+  setenv("TMPDIR", "relative/folder", 1);
+  EXPECT_EQ(systemTemporaryFolder(), "/tmp/");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(systemTemporaryFolder(), "/tmp/");
+}
+
+// Two runs extracting the same entry at once each have a file of their own: neither removes the
+// other's, which it holds locked while it uses it. Two contexts of one run do not meet either.
+TEST_F(ResolverTest, TwoRunsExtractingOneEntryKeepEachOthersFiles) {
+  makePack({{"a.bmp", "pack contents"}}, false);
+  ASSERT_TRUE(resolver.resolve("a.bmp", out));
+  const std::string ours = out;
+  struct stat before;
+  ASSERT_EQ(stat(ours.c_str(), &before), 0);
+  // The other run extracts the entry, uses it and ends, removing its own extraction.
+  EXPECT_EXIT(
+      {
+        FileResolver other;
+        other.tempDirectory = resolver.tempDirectory;
+        other.setPackPath("game.bin");
+        char path[kResolvedPathSize];
+        if (!other.resolve("a.bmp", path) || ours == path || readFile(path) != "pack contents") std::_Exit(1);
+        other.deletePendingTempFile();
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  struct stat after;
+  ASSERT_EQ(stat(ours.c_str(), &after), 0) << "the other run removed our extraction";
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(readFile(ours), "pack contents");
+
+  FileResolver second;
+  second.tempDirectory = resolver.tempDirectory;
+  second.setPackPath("game.bin");
+  char path[kResolvedPathSize];
+  ASSERT_TRUE(second.resolve("a.bmp", path));
+  EXPECT_NE(ours, path);
+  EXPECT_EQ(readFile(path), "pack contents");
+  EXPECT_EQ(readFile(ours), "pack contents");
 }
 
 TEST_F(ResolverTest, WithoutContextsOnlyDiskFilesResolve) {

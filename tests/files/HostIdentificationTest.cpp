@@ -1,8 +1,8 @@
 // The desktop build's identification: no bus is opened, whatever I2C buses the machine has.
 #include <gtest/gtest.h>
 
+#include "commands/files/PlatformCommands.h"
 #include "files/DeviceIdentification.h"
-#include "files/PlatformCommands.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/IniCommands.h"
+#include "commands/files/IniCommands.h"
 #include "files/IniFile.h"
 #include "tests/files/ScratchDirectory.h"
 

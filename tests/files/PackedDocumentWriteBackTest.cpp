@@ -7,12 +7,12 @@
 #include <ostream>
 #include <string>
 
-#include "engine/Services.h"
-#include "files/FileChannelCommands.h"
+#include "commands/files/FileChannelCommands.h"
+#include "commands/files/IniCommands.h"
 #include "files/FileResolver.h"
-#include "files/IniCommands.h"
 #include "files/IniFile.h"
 #include "files/LineDocument.h"
+#include "registry/Services.h"
 #include "tests/files/ScratchDirectory.h"
 #include "tools/packfile/PackWriter.h"
 

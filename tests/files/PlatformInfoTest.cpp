@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/files/PlatformCommands.h"
 #include "files/DeviceIdentification.h"
-#include "files/PlatformCommands.h"
 #include "files/PlatformInfo.h"
 #include "support/CaseName.h"
 

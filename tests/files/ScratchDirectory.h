@@ -1,10 +1,12 @@
-// A fixture that runs each test in a fresh, empty working directory, and small file helpers.
+// A fixture that runs each test in a fresh, empty working directory, with a temporary folder of its
+// own beside it ($TMPDIR while the test runs), and small file helpers. Both are removed afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,16 +16,27 @@ class ScratchDirectory : public testing::Test {
  protected:
   void SetUp() override {
     previous = std::filesystem::current_path();
+    if (const char* folder = std::getenv("TMPDIR")) previousTemporaryFolder = folder;
     std::string pattern = (std::filesystem::temp_directory_path() / "files-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    base = pattern;
+    root = base / "work";
+    temporaryFolder = base / "tmp";
+    std::filesystem::create_directory(root);
+    std::filesystem::create_directory(temporaryFolder);
+    setenv("TMPDIR", temporaryFolder.c_str(), 1);
     std::filesystem::current_path(root);
   }
 
   void TearDown() override {
     std::filesystem::current_path(previous);
+    if (previousTemporaryFolder.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", previousTemporaryFolder.c_str(), 1);
+    }
     std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    std::filesystem::remove_all(base, ignored);
   }
 
   static void writeFile(const std::string& path, const std::string& bytes) {
@@ -49,5 +62,8 @@ class ScratchDirectory : public testing::Test {
   }
 
   std::filesystem::path previous;
-  std::filesystem::path root;
+  std::string previousTemporaryFolder;
+  std::filesystem::path base;             // holds the two folders below
+  std::filesystem::path root;             // the working directory
+  std::filesystem::path temporaryFolder;  // $TMPDIR
 };

@@ -11,16 +11,35 @@
 #include <map>
 #include <string>
 
+#include "commands/files/IniCommands.h"
+#include "commands/runtime/FrameCommands.h"
 #include "files/FileChannels.h"
-#include "files/IniCommands.h"
 #include "files/IniFile.h"
 #include "game/Pairly.h"
 #include "runtime/IsaacGenerator.h"
 #include "runtime/RuntimeError.h"
 #include "support/CaseName.h"
+#include "support/PausingClock.h"
 #include "tests/files/ScratchDirectory.h"
 
 namespace {
+
+// The pause after a mismatched pair gives the processor away (the desktop sleeps, the browser gets
+// its page back) instead of spinning on the clock for two seconds.
+TEST(WaitSeconds, TheTwoSecondPauseSleepsInsteadOfSpinning) {
+  PausingClock clock;
+  setClockSource(&clock);
+  frameTiming = FrameTiming{};
+  resetFrameClocks();
+  const Number start = cmdMillis();
+  clock.reads = 0;
+  waitSeconds(2);
+  const Number waited = cmdMillis() - start;
+  setClockSource(nullptr);
+  EXPECT_GE(waited, 2000);
+  EXPECT_LT(waited, 2000.01);
+  EXPECT_LT(clock.reads, 2 * PausingClock::kWakeEarlyMicroseconds) << "a spin reads once a microsecond";
+}
 
 TEST(DigitSprite, GivesTheSlotOfEachOfThreeDigits) {
   const struct {

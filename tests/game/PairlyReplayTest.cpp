@@ -249,7 +249,7 @@ TEST_F(PairlyReplay, EmptyRecordFileEndsTheProgramWhenAGameStarts) {
   script.startGame();
   script.idle(50);
   const ChildResult result = run(script);
-  EXPECT_EQ(result.status, 0) << "ended by a signal or a failure: " << result.status;
+  EXPECT_EQ(result.status, 3) << "runtime error 3 is the exit status (negative: ended by a signal)";
   EXPECT_NE(result.err.find("runtime error 3"), std::string::npos) << result.err;
   EXPECT_EQ(countLines(result.out, "Init OK"), 1);
   EXPECT_EQ(countLines(result.out, "end program"), 1);

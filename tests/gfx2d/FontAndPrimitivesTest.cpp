@@ -4,12 +4,12 @@
 
 #include "GraphicsFixture.h"
 #include "PictureFiles.h"
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/SpriteCommands.h"
 #include "gfx2d/BitmapFont.h"
-#include "gfx2d/FontCommands.h"
 #include "gfx2d/ImageLoader.h"
-#include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/Primitives.h"
-#include "gfx2d/SpriteCommands.h"
 
 namespace {
 

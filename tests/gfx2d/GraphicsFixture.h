@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "device/UpperMemory.h"
-#include "engine/Services.h"
 #include "gfx2d/OpenGLRainbows.h"
 #include "gfx2d/Screen.h"
+#include "registry/Services.h"
 #include "runtime/Clock.h"
 #include "support/TestTempPath.h"
 

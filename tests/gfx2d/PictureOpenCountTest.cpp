@@ -13,10 +13,10 @@
 
 #include "GraphicsFixture.h"
 #include "PictureFiles.h"
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/gfx2d/RendererCommands.h"
+#include "commands/gfx2d/SpriteCommands.h"
 #include "files/FileResolver.h"
-#include "gfx2d/FontCommands.h"
-#include "gfx2d/RendererCommands.h"
-#include "gfx2d/SpriteCommands.h"
 
 namespace {
 

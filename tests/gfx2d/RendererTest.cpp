@@ -3,9 +3,9 @@
 
 #include "GraphicsFixture.h"
 #include "PictureFiles.h"
+#include "commands/gfx2d/RendererCommands.h"
+#include "commands/gfx2d/SpriteCommands.h"
 #include "gfx2d/DisplayDevice.h"
-#include "gfx2d/RendererCommands.h"
-#include "gfx2d/SpriteCommands.h"
 #include "gfx2d/host/HeadlessPresenter.h"
 #include "support/CaseName.h"
 

@@ -7,8 +7,8 @@
 
 #include "GraphicsFixture.h"
 #include "PictureFiles.h"
+#include "commands/gfx2d/SpriteCommands.h"
 #include "gfx2d/PixelSpans.h"
-#include "gfx2d/SpriteCommands.h"
 #include "gfx2d/SpriteDrawing.h"
 #include "support/CaseName.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Gfx3dTestSupport.h"
+#include "commands/gfx3d/ObjectCommands.h"
 #include "gfx3d/Collision.h"
-#include "gfx3d/ObjectCommands.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // still run, and nothing touches GL after it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "../support/ChildProcess.h"
@@ -26,30 +25,16 @@ TEST_P(EndMidFrame, ExitsWithStatusZeroEveryTime) {
 INSTANTIATE_TEST_SUITE_P(WaysToEnd, EndMidFrame, testing::Values("end", "combo", "close", "exit"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// The rasterizer's libraries are loaded on first 3D use: a program that draws only in 2D never maps
-// them, one that draws in 3D does.
-TEST(RasterizerLoading, OnlyAProgramThatDrawsIn3DMapsTheRasterizer) {
+// The rasterizer is the engine's own: a program maps no system GL library, whether it draws in 2D
+// only or in 3D too, and its 3D drawing lands in the frame.
+TEST(Rasterizer, NoProgramMapsASystemGlLibraryAnd3DDraws) {
   const ChildResult twoD = runChild(END_PROBE, {"maps2d"});
   EXPECT_EQ(twoD.status, 0) << twoD.err;
-  EXPECT_NE(twoD.out.find("rasterizer mapped: no\n"), std::string::npos) << twoD.out;
+  EXPECT_NE(twoD.out.find("OSMesa mapped: no\n"), std::string::npos) << twoD.out;
   const ChildResult threeD = runChild(END_PROBE, {"maps3d"});
   EXPECT_EQ(threeD.status, 0) << threeD.err;
-  EXPECT_NE(threeD.out.find("rasterizer mapped: yes\n"), std::string::npos) << threeD.out;
-}
-
-// Without a usable rasterizer library the program says why once and goes on; 3D draws nothing.
-TEST(RasterizerLoading, AMissingLibraryIsNamedAndTheProgramGoesOn) {
-  TemporaryDirectory folder;
-  ASSERT_FALSE(folder.path().empty());
-  // An empty file in its place: the loader finds it first and cannot load it.
-  for (const char* name : {"libOSMesa.so.8", "libOSMesa.so"}) std::ofstream(folder.path() + "/" + name).flush();
-  const ChildResult result = runChild(END_PROBE, {"end"}, {"LD_LIBRARY_PATH=" + folder.path()});
-  EXPECT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("3D drawn\n"), std::string::npos) << result.out;
-  const std::string message = "3D drawing is off: the OSMesa library could not be loaded";
-  const size_t first = result.err.find(message);
-  EXPECT_NE(first, std::string::npos) << result.err;
-  EXPECT_EQ(result.err.find(message, first + 1), std::string::npos) << "said once\n" << result.err;
+  EXPECT_NE(threeD.out.find("OSMesa mapped: no\n"), std::string::npos) << threeD.out;
+  EXPECT_NE(threeD.out.find("3D pixels: yes\n"), std::string::npos) << threeD.out;
 }
 
 }  // namespace

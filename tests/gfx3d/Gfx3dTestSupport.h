@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Services.h"
 #include "gfx3d/Mesh.h"
 #include "gfx3d/Rainbows3D.h"
+#include "registry/Services.h"
 
 // A fresh directory removed at the end of the test.
 class TempDirectory {

@@ -1,11 +1,12 @@
-// The rasterizer binding against a plain buffer: GL's drawing lands in the buffer with row 0 at
-// the top, and pixels written outside GL survive GL drawing before and after them.
-#include <GL/gl.h>
+// The rasterizer binding against a plain buffer: GL's drawing lands in the buffer at once (no copy
+// in either direction) with row 0 at the top, and pixels written outside GL survive GL drawing
+// before and after them.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "gfx3d/GlTarget.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ TEST_F(GlTargetTest, NoContextUntilFirstUseAndNoneWithoutABuffer) {
 TEST_F(GlTargetTest, GlDrawingLandsOnTopRowsAndKeepsTheRest) {
   ASSERT_TRUE(prepareGlDrawing());
   drawTopBand();
-  EXPECT_EQ(at(5, 0), kBackground);  // not landed before finishing
-  finishGlDrawing();
-  EXPECT_EQ(at(5, 0), kRed);
+  EXPECT_EQ(at(5, 0), kRed);  // in the buffer before any finishing
   EXPECT_EQ(at(5, kHeight / 4 - 1), kRed);
   EXPECT_EQ(at(5, kHeight / 4 + 1), kBackground);
   EXPECT_EQ(at(5, kHeight - 1), kBackground);

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "Gfx3dTestSupport.h"
+#include "commands/gfx3d/ObjectCommands.h"
 #include "gfx3d/ModelFile.h"
 #include "gfx3d/NormalTable.h"
 #include "gfx3d/ObjectBuilder.h"
-#include "gfx3d/ObjectCommands.h"
 #include "gfx3d/TextModel.h"
 
 namespace {

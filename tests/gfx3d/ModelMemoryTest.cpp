@@ -18,8 +18,8 @@
 #include <string>
 
 #include "Gfx3dTestSupport.h"
+#include "commands/gfx3d/ObjectCommands.h"
 #include "gfx3d/ModelFile.h"
-#include "gfx3d/ObjectCommands.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GFX3D_TEST_ASAN 1
@@ -38,6 +38,10 @@ constexpr bool kAddressSanitizer = GFX3D_TEST_ASAN != 0;
 constexpr uint64_t kAddressSpaceHeadroom = 512u << 20;
 // Refused loads must not come near the loaders' memory limit.
 constexpr uint64_t kRefusalGrowthLimit = 64u << 20;
+// AddressSanitizer keeps freed memory in quarantine (256 MB by default) instead of handing it back,
+// and peak resident memory counts it: a world whose model files are read one after the other
+// leaves each file's bytes there.
+constexpr uint64_t kQuarantine = kAddressSanitizer ? uint64_t{256} << 20 : 0;
 
 // A /proc/self/status field in bytes (given there in kB).
 uint64_t statusBytes(const char* field) {
@@ -141,6 +145,17 @@ std::string binaryStrip(int frames, int records) {
   return b.data;
 }
 
+// A legal binary model of one triangle whose texture-coordinate list is far longer than its
+// records: the file is 8 bytes per coordinate, and so is the list it is read into.
+std::string oneTriangleWithTexCoords(int texCoords) {
+  Bytes b;
+  b.u32(kModelMagic).f64(1.02).i32(1).i32(2).i32(texCoords).u32(kMarkerTriangles).u32(0x00FFFFFF);
+  for (int i = 0; i < texCoords; ++i) b.f32(0.5f).f32(0.5f);
+  b.i32(4).f32(0).f32(0).f32(0).f32(1).f32(1).f32(1);
+  b.record(0, 0, 0, 0, 0).record(0, 0, 0, 0, 1).record(9, 0, 0, 0, 1).record(0, 9, 0, 0, 1);
+  return b.data;
+}
+
 struct LoadCase {
   const char* name;
   // Writes the files into dir and returns the one to load.
@@ -180,6 +195,15 @@ std::vector<LoadCase> loadCases() {
          return std::string("world.ddw");
        },
        0, "part.ddd"},
+      {"WorldOfModelsWithLongTexCoordLists",
+       [](const TempDirectory& dir) {
+         dir.write("coords.ddd", oneTriangleWithTexCoords(2000000));  // 16 MB, 16 MB of lists each
+         std::string world = ";DDW\n[objects]\ncount=48\n";
+         for (int i = 1; i <= 48; ++i) world += std::to_string(i) + "=coords.ddd\n";
+         dir.write("world.ddw", world);
+         return std::string("world.ddw");
+       },
+       0, "coords.ddd"},
       {"SmallTextModelLoads",
        [](const TempDirectory& dir) {
          dir.write("small.txt", fanOverFrames(100, 20));
@@ -213,7 +237,7 @@ TEST_P(BoundedModelLoad, AnswersWithinBoundedMemory) {
   if (GetParam().mallocError != nullptr) {
     EXPECT_NE(run.output.find("# malloc error\n" + dir.file(GetParam().mallocError) + "\n"), std::string::npos)
         << run.output.substr(0, 2000);
-    EXPECT_LT(run.growth, kModelMemoryLimit + kRefusalGrowthLimit);
+    EXPECT_LT(run.growth, kModelMemoryLimit + kRefusalGrowthLimit + kQuarantine);
   } else {
     EXPECT_EQ(run.output.find("# malloc error"), std::string::npos) << run.output.substr(0, 2000);
   }

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/gfx2d/SpriteCommands.h"
 #include "gfx2d/BitmapFont.h"
 #include "gfx2d/GraphicsFixture.h"
 #include "gfx2d/Primitives.h"
-#include "gfx2d/SpriteCommands.h"
 #include "gfx3d/GlTarget.h"
 #include "gfx3d/Rainbows3D.h"
 #include "gfx3d/RendererAccess.h"

@@ -2,15 +2,18 @@
 // background, with 2D text drawn over the cube afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "SceneFixture.h"
-#include "gfx2d/FontCommands.h"
-#include "gfx2d/PrimitiveCommands.h"
-#include "gfx3d/ObjectCommands.h"
-#include "gfx3d/SceneCommands.h"
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx3d/ObjectCommands.h"
+#include "commands/gfx3d/SceneCommands.h"
 
 namespace {
 
@@ -223,4 +226,44 @@ TEST_F(CubeScene, ObjectsMovedIntoViewByUpperTransformLevelsAreDrawn) {
   cmdDrawObjectFrame(kCubeSlot, 0);
   finishGlDrawing();
   EXPECT_EQ(litPixels(), 0);
+}
+
+namespace {
+
+uint64_t frameHash() {
+  uint64_t hash = 1469598103934665603ULL;
+  for (int32_t i = 0; i < screen.pixelCount; ++i)
+    for (int shift = 0; shift < 16; shift += 8) {
+      hash ^= static_cast<uint8_t>(screen.backPixels[i] >> shift);
+      hash *= 1099511628211ULL;
+    }
+  return hash;
+}
+
+}  // namespace
+
+// The frames of the scene tests above are the same on every target: their hashes are kept in
+// expected/frame_hashes.txt and checked by the desktop build and the handheld build (under
+// emulation) alike. GFX3D_WRITE_HASHES=FILE writes this target's hashes to FILE instead.
+TEST_F(CubeScene, FramesAreTheSameOnEveryTarget) {
+  std::vector<std::pair<std::string, uint64_t>> frames;
+  drawFrame();
+  frames.emplace_back("cube_scene", frameHash());
+  offAxisCubePixels(1.0f);
+  frames.emplace_back("off_axis_full", frameHash());
+  offAxisCubePixels(0.01f);
+  frames.emplace_back("off_axis_small", frameHash());
+  std::map<std::string, std::string> expected;
+  std::ifstream file(std::string(GFX3D_TEST_DIR) + "/expected/frame_hashes.txt");
+  for (std::string name, hash; file >> name >> hash;) expected[name] = hash;
+  const char* out = std::getenv("GFX3D_WRITE_HASHES");
+  for (const auto& [name, hash] : frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    if (out != nullptr) {
+      std::ofstream(out, std::ios::app) << name << " " << text << "\n";
+      continue;
+    }
+    EXPECT_EQ(expected[name], text) << name;
+  }
 }

@@ -1,22 +1,22 @@
 // Scene state through the rasterizer: culling, lights, projection, the transform stack, sprite
 // textures, projection of points, polygons, 3D text and frame blending.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "Gfx3dTestSupport.h"
 #include "SceneFixture.h"
-#include "gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx2d/RendererCommands.h"
+#include "commands/gfx3d/ObjectCommands.h"
+#include "commands/gfx3d/SceneCommands.h"
 #include "gfx2d/RasterizerLink.h"
-#include "gfx2d/RendererCommands.h"
 #include "gfx3d/ModelFile.h"
-#include "gfx3d/ObjectCommands.h"
 #include "gfx3d/RendererAccess.h"
 #include "gfx3d/Scene.h"
-#include "gfx3d/SceneCommands.h"
 #include "gfx3d/Text3D.h"
 #include "gfx3d/TexturedPolygon.h"
+#include "rasterizer/Gl.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "Gfx3dTestSupport.h"
+#include "commands/gfx3d/ObjectCommands.h"
 #include "gfx3d/ModelFile.h"
 #include "gfx3d/ObjectBuilder.h"
-#include "gfx3d/ObjectCommands.h"
 #include "gfx3d/WorldFile.h"
 
 TEST(WorldFile, ListsTexturesObjectsAndTheirTextureNumbers) {

@@ -2,6 +2,7 @@
 // scripted server that sends its response in chosen pieces and ends it in a chosen way; the target
 // file on success and on every kind of failure; and the header skipper on its own.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,11 +24,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Services.h"
-#include "net/HttpCommands.h"
+#include "commands/net/HttpCommands.h"
+#include "commands/net/NetCommands.h"
 #include "net/HttpFetch.h"
-#include "net/NetCommands.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 
 namespace fs = std::filesystem;
 
@@ -300,6 +301,31 @@ TEST_F(HttpFetch, ConnectGivesUpOnAServerThatNeverAccepts) {
 TEST_F(HttpFetch, ABodyThatCannotBeWrittenGivesZero) {
   ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\n" + std::string(50000, 'x')});
   EXPECT_EQ(cmdHttpGet("127.0.0.1", "/", server.port, "/dev/full"), 0.0);
+}
+
+// A pipe where the body should go would hold the fetch in its open until some program reads the
+// pipe. It is refused as the file layer refuses it: the body goes nowhere and the pipe stays.
+TEST_F(HttpFetch, APipeAsTheTargetIsRefusedWithoutWaitingForAReader) {
+  ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\nbody"});
+  const std::string pipe = target("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  auto fetch = std::async(std::launch::async, [&] { return cmdHttpGet("127.0.0.1", "/", server.port, pipe.c_str()); });
+  const bool ended = fetch.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "the fetch waits for a reader of the pipe";
+  if (!ended) {
+    // Lets the stuck fetch go: a reader that takes whatever comes until the fetch is done.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    char sink[256];
+    while (fetch.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      while (read(reader, sink, sizeof(sink)) > 0) {
+      }
+    }
+    close(reader);
+  }
+  EXPECT_EQ(fetch.get(), 1.0);
+  struct stat status;
+  ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 struct FailedFetch {

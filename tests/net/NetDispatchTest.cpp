@@ -278,3 +278,67 @@ TEST(ClientPass, InboxIsCapped) {
   deliverTexts(lists);
   EXPECT_EQ(lists.localPlayers.front().inbox.size(), kInboxLimit);
 }
+
+// A join acceptance goes to the request it answers, however late it comes: a player that stopped
+// waiting neither passes its id on to a later join nor stays behind at the server.
+TEST(ClientPass, ALateAcceptanceGoesToTheJoinItAnswers) {
+  NetLists lists;
+  PlayerNode gaveUp = player(kIdJoinSent, "first");
+  gaveUp.player.joinTag = takeJoinTag(lists);
+  abandonJoin(lists, gaveUp.player.joinTag);
+  PlayerNode waiting = player(kIdJoinSent, "second");
+  waiting.player.joinTag = takeJoinTag(lists);
+  lists.localPlayers.push_back(waiting);
+
+  // What the server answers to the two joins, in their order: each acceptance carries its join's tag.
+  NetLists server;
+  std::vector<NLsocket> connections = {50};
+  for (const PlayerNode* asked : {&gaveUp, &waiting}) {
+    NetRecord join = makeRecord(kKindJoin, kServerId, 0);
+    setPayloadPlayer(join, asked->player);
+    server.incoming.push_back(join);
+  }
+  auto out = dispatchServerRecords(server, connections);
+  ASSERT_EQ(out.size(), 2u);
+  for (const OutgoingRecord& o : out) lists.incoming.push_back(o.record);
+  takeServerAnswers(lists);
+  EXPECT_EQ(lists.localPlayers.front().player.id, 102);
+  EXPECT_EQ(lists.lateLeaves, (std::vector<int32_t>{101}));
+  EXPECT_TRUE(lists.abandonedJoins.empty());
+
+  // The same acceptance again, or one for a tag nobody gave, changes nothing.
+  lists.incoming.push_back(out[0].record);
+  lists.incoming.push_back(out[1].record);
+  takeServerAnswers(lists);
+  EXPECT_EQ(lists.lateLeaves.size(), 1u);
+  EXPECT_EQ(lists.localPlayers.front().player.id, 102);
+}
+
+TEST_F(ServerPass, TheServersOwnTextIsDeliveredHereOrRoutedToItsConnections) {
+  struct Case {
+    const char* what;
+    int32_t to;
+    std::vector<NLsocket> sockets;
+    size_t ownInbox;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"to a player of a connection", 104, {60}, 0, true},
+      {"to its own player", 101, {}, 1, true},
+      {"to everyone", kEveryone, {50, 60}, 1, true},
+      {"to nobody known", 999, {}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lists.localPlayers.front().inbox.clear();
+    bool complete = false;
+    EXPECT_EQ(routeServerText(lists, text(101, c.to, "x"), complete), c.sockets);
+    EXPECT_EQ(complete, c.complete);
+    EXPECT_EQ(lists.localPlayers.front().inbox.size(), c.ownInbox);
+  }
+  // A full inbox is reported, not passed over.
+  for (size_t i = 0; i < kInboxLimit; ++i) lists.localPlayers.front().inbox.push_back(text(102, 101, "x"));
+  bool complete = true;
+  routeServerText(lists, text(kServerId, 101, "one too many"), complete);
+  EXPECT_FALSE(complete);
+}

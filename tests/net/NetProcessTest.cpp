@@ -299,6 +299,29 @@ TEST(NetBetweenProcesses, ClientLearnsThatItsHostIsGoneAndJoinsAnother) {
   EXPECT_EQ(anna("count"), "2");
 }
 
+// A host that stalls while a client creates a player answers that join late, after the client
+// stopped waiting (-1). The late acceptance is not handed to the client's next player, and the
+// player it made at the host leaves again.
+TEST(NetBetweenProcesses, ALateAcceptanceAfterAHostStallGoesToTheJoinItAnswers) {
+  Peer host, anna;
+  ASSERT_EQ(host("host 27326"), "1");
+  ASSERT_EQ(host("create hostess"), "101");
+  ASSERT_EQ(anna("join 127.0.0.1 27326"), "1");
+  host.pause();
+  EXPECT_EQ(anna("create early"), "-1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  host.resume();
+  std::string bob = anna("create bob");
+  ASSERT_NE(bob, "-1");
+  EXPECT_EQ(host("name " + bob), "bob");
+  EXPECT_EQ(anna("name " + bob), "bob");
+  // No ghost of the early player stays at the host.
+  EXPECT_EQ(host("waitcount 2 3000").substr(0, 2), "2 ");
+  EXPECT_EQ(anna("count"), "2");
+  EXPECT_EQ(host("send 101 " + bob + " for bob"), "1");
+  EXPECT_EQ(anna("waitget " + bob + " 2000"), "for bob");
+}
+
 // The chat serves on the default port, the one the message service probes for its address list:
 // what it tells others to join must still be this machine's addresses, not loopback.
 TEST(NetChatExample, ServingShowsThisMachinesAddresses) {

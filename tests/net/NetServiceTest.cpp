@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Services.h"
-#include "net/NetCommands.h"
+#include "commands/net/NetCommands.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 
 namespace {
 
@@ -514,4 +514,118 @@ TEST_F(HostedService, ShortLinkOutagesLoseNothingLongOnesAreLearned) {
   ASSERT_GT(bert, 101);
   ASSERT_TRUE(client.sendMessage(bert, 101, "back"));
   EXPECT_EQ(messageWithin("101"), "back");
+}
+
+// Texts the host sends a client that is out of reach for a while (shorter than the link time limit)
+// are held as far as the host's share for that connection goes; beyond it the send answers 0. Every
+// text that was answered 1 arrives, in order, once the client is back.
+TEST_F(HostedService, TextsForAClientOutOfReachAreHeldOrRefusedNeverLost) {
+  ASSERT_EQ(cmdNetHost("27224"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  NetService client;
+  ASSERT_TRUE(client.join("127.0.0.1", 27224));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  const std::string to = std::to_string(bert);
+
+  ASSERT_TRUE(nlDropTraffic(client.clientSocket, 4000));
+  std::vector<std::string> sent;
+  for (int i = 0; i < 700; ++i) {
+    std::string text = "while away " + std::to_string(i);
+    if (cmdNetSendMessage("101", to.c_str(), text.c_str()) == 1.0) sent.push_back(text);
+  }
+  EXPECT_GT(sent.size(), 0u);
+  EXPECT_LT(sent.size(), 700u);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  size_t arrived = 0;
+  int32_t sender = 0;
+  while (arrived < sent.size() && std::chrono::steady_clock::now() < deadline) {
+    std::optional<std::string> text = client.takeMessage(bert, sender);
+    if (!text) {
+      nlThreadSleep(1);
+      continue;
+    }
+    ASSERT_EQ(*text, sent[arrived]);
+    ++arrived;
+  }
+  EXPECT_EQ(arrived, sent.size());
+  // Back in reach, the host's sends are taken again.
+  ASSERT_EQ(cmdNetSendMessage("101", to.c_str(), "welcome back"), 1.0);
+  std::optional<std::string> last;
+  for (int i = 0; i < 2000 && !last; ++i, nlThreadSleep(1)) last = client.takeMessage(bert, sender);
+  EXPECT_EQ(last.value_or("<none>"), "welcome back");
+}
+
+// Joined peers that never acknowledge what the host sends them fill only their own shares: the
+// host's own texts and a well-behaved client's still go both ways.
+TEST_F(HostedService, PeersThatNeverAcknowledgeHoldUpNoOneElse) {
+  ASSERT_EQ(cmdNetHost("27225"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  NetService client;
+  ASSERT_TRUE(client.join("127.0.0.1", 27225));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  constexpr int kSilentPeers = 16;
+  std::vector<std::unique_ptr<RawPeer>> silent;
+  for (int i = 0; i < kSilentPeers; ++i) {
+    silent.push_back(std::make_unique<RawPeer>(27225));
+    silent.back()->send("C");
+    silent.back()->sendData(recordBytes(kKindJoin, kPlayerRecordSize, kServerId, 0));
+    NetRecord accepted;
+    std::string answer = silent.back()->receiveData();
+    ASSERT_TRUE(
+        decodeRecord(reinterpret_cast<const uint8_t*>(answer.data()), static_cast<int32_t>(answer.size()), accepted));
+    ASSERT_EQ(accepted.kind, kKindJoinAccepted);
+  }
+  // More texts to everyone than all their shares together could hold.
+  for (int i = 0; i < 600; ++i) cmdNetSendMessage("101", "0", "to everyone");
+  EXPECT_LE(nlQueuedBytes(), (kSilentPeers + 2) * kNlMaxUnacknowledgedBytes);
+
+  // The burst filled the well-behaved client's share too, but it acknowledges: its share drains,
+  // the silent peers' never do, and the host's sends to it are taken again.
+  Number sent = 0;
+  for (int i = 0; i < 3000 && sent == 0; ++i, nlThreadSleep(1)) {
+    sent = cmdNetSendMessage("101", std::to_string(bert).c_str(), "from the host");
+  }
+  ASSERT_EQ(sent, 1.0);
+  int32_t sender = 0;
+  std::optional<std::string> text;
+  for (int i = 0; i < 5000; ++i, nlThreadSleep(1)) {
+    text = client.takeMessage(bert, sender);
+    if (text && *text != "to everyone") break;
+  }
+  EXPECT_EQ(text.value_or("<none>"), "from the host");
+  ASSERT_TRUE(client.sendMessage(bert, 101, "from the client"));
+  std::string got;
+  for (int i = 0; i < 5000 && (got.empty() || got == "to everyone"); ++i) {
+    got = str(cmdNetGetMessage("101"));
+    if (got.empty() || got == "to everyone") nlThreadSleep(1);
+  }
+  EXPECT_EQ(got, "from the client");
+}
+
+// Hellos from ever new addresses, far more than the connection table holds: the host keeps no more
+// than a table's worth of them, and its own session and a joined client go on working.
+TEST_F(HostedService, AHelloFloodFromManyAddressesCostsBoundedSocketsAndTheSessionWorks) {
+  ASSERT_EQ(cmdNetHost("27226"), 1.0);
+  ASSERT_EQ(str(cmdNetCreatePlayer("anna")), "101");
+  NetService client;
+  ASSERT_TRUE(client.join("127.0.0.1", 27226));
+  int32_t bert = client.createPlayer("bert");
+  ASSERT_GT(bert, 101);
+  const size_t before = nlOpenSockets();
+  size_t most = before;
+  for (int i = 0; i < 16 * kNlMaxConnections; ++i) {
+    RawPeer source(27226);  // a new port each time
+    source.send("C");
+    if (i % 256 == 0) most = std::max(most, nlOpenSockets());
+  }
+  nlThreadSleep(200);
+  most = std::max(most, nlOpenSockets());
+  EXPECT_LE(most, before + 2 * static_cast<size_t>(kNlMaxConnections));
+  EXPECT_EQ(cmdNetPlayerCount(), 2.0);
+  ASSERT_EQ(cmdNetSendMessage("101", "101", "own text"), 1.0);
+  EXPECT_EQ(messageWithin("101"), "own text");
+  ASSERT_TRUE(client.sendMessage(bert, 101, "through the hellos"));
+  EXPECT_EQ(messageWithin("101"), "through the hellos");
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/net/NetCommands.h"
 #include "engine/EngineMain.h"
-#include "net/NetCommands.h"
 #include "runtime/RuntimeError.h"
 
 namespace {

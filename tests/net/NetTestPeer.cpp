@@ -3,20 +3,20 @@
 //
 //   host PORT | join HOST PORT | create NAME | remove ID | send FROM TO TEXT... | get ID | last
 //   count | id INDEX | name ID | waitget ID MILLIS | waitcount N MILLIS | waitsend FROM TO MILLIS
-//   limit MILLIS | end
+//   sendmany FROM TO N | limit MILLIS | end
 //
 // "waitget" polls for a text; "waitcount" polls the player count until it equals N and answers the
 // count and the milliseconds it took; "waitsend" sends a text until a send answers 0 and answers
-// the last result. "limit" sets the link time limit of the next host or join. "end" runs the
-// service's end sequence and exits.
+// the last result; "sendmany" sends N texts and answers how many sends answered 1. "limit" sets the link time limit of
+// the next host or join. "end" runs the service's end sequence and exits.
 #include <chrono>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-#include "engine/Services.h"
-#include "net/NetCommands.h"
+#include "commands/net/NetCommands.h"
 #include "net/NetService.h"
+#include "registry/Services.h"
 
 int main() {
   std::ios::sync_with_stdio(false);
@@ -89,6 +89,13 @@ int main() {
         nlThreadSleep(20);
       } while (std::chrono::steady_clock::now() < deadline);
       answer = formatNumber(sent).cStr();
+    } else if (command == "sendmany") {
+      int count = 0, taken = 0;
+      in >> a >> b >> count;
+      for (int i = 0; i < count; ++i) {
+        if (cmdNetSendMessage(a.c_str(), b.c_str(), ("text " + std::to_string(i)).c_str()) == 1) ++taken;
+      }
+      answer = std::to_string(taken);
     } else if (command == "limit") {
       int millis = 0;
       in >> millis;

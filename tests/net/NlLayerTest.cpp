@@ -180,16 +180,20 @@ TEST_F(DatagramServer, FullTableGivesTheOldestUnpinnedConnectionUp) {
   }
   nlThreadSleep(50);
   for (NLsocket s; (s = nlAcceptConnection(listener)) != NL_INVALID;) accepted.push_back(s);
-  ASSERT_EQ(accepted.size(), static_cast<size_t>(kNlMaxConnections + 20));
-  // The table stays full: the first 21 newcomers' connections were given up, the pinned one kept.
-  int gone = 0;
+  // The table stays full: the first 21 newcomers' connections were given up before they were taken,
+  // so they are never handed out; the pinned one is kept.
+  ASSERT_EQ(accepted.size(), static_cast<size_t>(kNlMaxConnections - 1));
   char buffer[8];
   for (size_t i = 0; i < accepted.size(); ++i) {
-    bool isGone = nlRead(accepted[i], buffer, sizeof(buffer)) == NL_INVALID && nlGetError() == NL_SOCK_DISCONNECT;
-    EXPECT_EQ(isGone, i < 21) << i;
-    gone += isGone ? 1 : 0;
+    EXPECT_EQ(nlRead(accepted[i], buffer, sizeof(buffer)), 0) << i;
+    NLaddress remote, sender;
+    ASSERT_TRUE(nlGetRemoteAddr(accepted[i], &remote));
+    sockaddr_in bound{};
+    socklen_t size = sizeof(bound);
+    getsockname(senders[i + 21]->fd, reinterpret_cast<sockaddr*>(&bound), &size);
+    sender.port = ntohs(bound.sin_port);
+    EXPECT_EQ(remote.port, sender.port) << i;
   }
-  EXPECT_EQ(gone, 21);
   EXPECT_EQ(nlRead(pinned, buffer, sizeof(buffer)), 0);
   // A given-up peer is told.
   EXPECT_EQ(recv(senders[0]->fd, buffer, sizeof(buffer), MSG_DONTWAIT), 1);
@@ -417,4 +421,72 @@ TEST_F(DatagramServer, PollWithASmallTablePassesNoReadySocketOver) {
     seen.insert(ready, ready + count);  // nothing is read: all three stay ready
   }
   EXPECT_EQ(seen.size(), 3u);
+}
+
+// A peer that says it is there but acknowledges nothing holds sent data only within its own share,
+// and is given up after the link time limit although its keep-alives keep coming.
+TEST_F(DatagramServer, APeerThatNeverAcknowledgesFillsOnlyItsShareAndIsGivenUp) {
+  ASSERT_TRUE(nlSetLinkTimeout(listener, 400));
+  RawUdp silent;
+  silent.sendTo(address.port, "C");
+  NLsocket taken = acceptWithin(listener);
+  ASSERT_NE(taken, NL_INVALID);
+  ASSERT_TRUE(nlPinConnection(taken));
+  const std::string datagram(2000, 'x');
+  size_t held = 0;
+  while (nlWrite(taken, datagram.data(), static_cast<NLint>(datagram.size())) != NL_INVALID) {
+    held += datagram.size();
+    ASSERT_LE(held, kNlMaxQueuedBytesTotal);
+  }
+  EXPECT_EQ(nlGetError(), NL_LIMIT);
+  EXPECT_GT(held, 0u);
+  EXPECT_LE(held, kNlMaxUnacknowledgedBytes);
+
+  // Another connection's data still goes out and arrives.
+  NLsocket client = connectedClient();
+  NLsocket other = acceptWithin(listener);
+  ASSERT_NE(other, NL_INVALID);
+  ASSERT_EQ(nlWrite(other, "still here", 10), 10);
+  EXPECT_EQ(readWithin(client), "still here");
+
+  auto start = std::chrono::steady_clock::now();
+  char buffer[8];
+  NLint read = 0;
+  while (read == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    silent.sendTo(address.port, "K");
+    nlRead(client, buffer, sizeof(buffer));  // keeps the well-behaved client alive
+    read = nlRead(taken, buffer, sizeof(buffer));
+    nlThreadSleep(20);
+  }
+  EXPECT_EQ(read, NL_INVALID);
+  EXPECT_EQ(nlGetError(), NL_SOCK_DISCONNECT);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_LT(nlQueuedBytes(), datagram.size());
+}
+
+// Hellos from ever new addresses, faster than the owner accepts: connections given up before the
+// owner took them leave the layer, so the sockets held stay within the table's size.
+TEST_F(DatagramServer, HellosFromEverNewAddressesLeaveNoSocketsBehind) {
+  const size_t before = nlOpenSockets();
+  std::vector<NLsocket> handedOut;
+  for (int i = 0; i < 4 * kNlMaxConnections; ++i) {
+    RawUdp source;  // a new port each time
+    source.sendTo(address.port, "C");
+    if (i % 64 == 63) {
+      NLsocket taken = nlAcceptConnection(listener);
+      if (taken != NL_INVALID) handedOut.push_back(taken);
+    }
+  }
+  nlThreadSleep(20);
+  for (int i = 0; i < 8; ++i) nlAcceptConnection(listener);  // takes what still waits
+  EXPECT_LE(nlOpenSockets(), before + kNlMaxConnections + handedOut.size());
+  // What the owner took stays its own to close, and reads as gone once given up.
+  char buffer[8];
+  size_t gone = 0;
+  for (NLsocket taken : handedOut) {
+    if (nlRead(taken, buffer, sizeof(buffer)) == NL_INVALID && nlGetError() == NL_SOCK_DISCONNECT) ++gone;
+    nlClose(taken);
+  }
+  EXPECT_GT(gone, 0u);
+  EXPECT_LE(nlOpenSockets(), before + kNlMaxConnections);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PathTestMaps.h"
-#include "pathfind/PathfindCommands.h"
+#include "commands/pathfind/PathfindCommands.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PathTestMaps.h"
-#include "pathfind/PathfindCommands.h"
+#include "commands/pathfind/PathfindCommands.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "commands/runtime/NumberCommands.h"
 #include "runtime/IsaacGenerator.h"
-#include "runtime/NumberCommands.h"
 
 namespace {
 

@@ -6,8 +6,10 @@
 namespace {
 
 // A bad access ends the process through the runtime error path; without start-up's handler the
-// value layer prints the code on standard error and exits with status 0, as the end sequence does.
-#define EXPECT_RUNTIME_ERROR(statement, code) EXPECT_EXIT(statement, testing::ExitedWithCode(0), "runtime error " #code)
+// value layer prints the code on standard error and exits with the code as its status, as the end
+// sequence does.
+#define EXPECT_RUNTIME_ERROR(statement, code) \
+  EXPECT_EXIT(statement, testing::ExitedWithCode(code), "runtime error " #code)
 
 TEST(RuntimeArray, CapacityRoundsToEightAboveTheCount) {
   const struct {

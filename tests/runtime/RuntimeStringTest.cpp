@@ -181,8 +181,8 @@ TEST(RuntimeStringDeathTest, AnUnrepresentableSizeIsError7) {
   for (uint32_t request : requests) {
     SCOPED_TRACE(request);
     RuntimeString s("abc");
-    EXPECT_EXIT(s.reserve(request), testing::ExitedWithCode(0), "runtime error 7");
-    EXPECT_EXIT(s.writableBuffer(request), testing::ExitedWithCode(0), "runtime error 7");
+    EXPECT_EXIT(s.reserve(request), testing::ExitedWithCode(7), "runtime error 7");
+    EXPECT_EXIT(s.writableBuffer(request), testing::ExitedWithCode(7), "runtime error 7");
   }
 }
 

@@ -1,8 +1,8 @@
 // The console commands: printing, the command line copy and running an outside command.
 #include <gtest/gtest.h>
 
+#include "commands/runtime/SystemCommands.h"
 #include "runtime/RuntimeGlobals.h"
-#include "runtime/SystemCommands.h"
 
 namespace {
 

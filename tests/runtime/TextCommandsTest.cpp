@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "runtime/TextCommands.h"
+#include "commands/runtime/TextCommands.h"
 
 namespace {
 

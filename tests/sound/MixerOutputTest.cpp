@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "sound/SoundCommands.h"
+#include "commands/sound/SoundCommands.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <fstream>
 
+#include "commands/sound/SoundCommands.h"
 #include "sound/Music.h"
-#include "sound/SoundCommands.h"
 #include "tests/sound/SampleFileBuilders.h"
 #include "tests/sound/SoundTestSupport.h"
 

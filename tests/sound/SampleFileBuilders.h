@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -169,33 +171,54 @@ inline Bytes vocHeader() {
   return b;
 }
 
-// Creative VOC, block type 1: mono unsigned 8-bit at the rate of a time constant.
-inline Bytes vocTimeConstant(uint8_t timeConstant) {
-  Bytes b = vocHeader();
-  b.push_back(1);
-  le(b, kFrames + 2, 3);
+// Creative VOC sound blocks, to be put together by vocFile: type 1 (mono unsigned 8-bit at the
+// rate of a time constant), type 9 (its own rate, sample size, channel count and encoding), type 8
+// (the 16-bit time constant and stereo flag of the type 1 block after it) and type 3 (silence).
+inline Bytes vocBlock1(uint8_t timeConstant, int frames = kFrames) {
+  Bytes b{1};
+  le(b, static_cast<uint32_t>(frames + 2), 3);
   b.push_back(timeConstant);
   b.push_back(0);
-  for (int i = 0; i < kFrames; ++i) b.push_back(static_cast<uint8_t>(128 + square(i) / 256));
+  for (int i = 0; i < frames; ++i) b.push_back(static_cast<uint8_t>(128 + square(i) / 256));
+  return b;
+}
+inline Bytes vocBlock9(uint32_t channels, uint32_t rate, uint32_t bits = 8, uint32_t encoding = 0) {
+  const uint64_t dataBytes = uint64_t{kFrames} * channels * (bits / 8);
+  Bytes b{9};
+  le(b, 12 + dataBytes, 3);
+  le(b, rate, 4);
+  b.push_back(static_cast<uint8_t>(bits));
+  b.push_back(static_cast<uint8_t>(channels));
+  le(b, encoding, 2);
+  le(b, 0, 4);
+  for (uint64_t i = 0; i < dataBytes; ++i) b.push_back(static_cast<uint8_t>(128 + square(static_cast<int>(i)) / 256));
+  return b;
+}
+inline Bytes vocBlock8(uint32_t rate, uint8_t stereoFlag) {
+  Bytes b{8};
+  le(b, 4, 3);
+  le(b, 65536 - 256000000 / (rate * (stereoFlag != 0 ? 2 : 1)), 2);
+  b.push_back(0);
+  b.push_back(stereoFlag);
+  return b;
+}
+inline Bytes vocBlock3(uint8_t timeConstant) {
+  Bytes b{3};
+  le(b, 3, 3);
+  le(b, 1000, 2);
+  b.push_back(timeConstant);
+  return b;
+}
+// The header, the blocks and a terminator.
+inline Bytes vocFile(std::initializer_list<Bytes> blocks) {
+  Bytes b = vocHeader();
+  for (const Bytes& block : blocks) b.insert(b.end(), block.begin(), block.end());
   b.push_back(0);
   return b;
 }
 
-// Creative VOC, block type 9: unsigned 8-bit PCM with its own rate and channel count.
-inline Bytes vocRate(uint32_t channels, uint32_t rate) {
-  Bytes b = vocHeader();
-  b.push_back(9);
-  le(b, 12 + uint64_t{kFrames} * channels, 3);
-  le(b, rate, 4);
-  b.push_back(8);
-  b.push_back(static_cast<uint8_t>(channels));
-  le(b, 0, 2);
-  le(b, 0, 4);
-  for (int i = 0; i < kFrames; ++i)
-    for (uint32_t c = 0; c < channels; ++c) b.push_back(static_cast<uint8_t>(128 + square(i) / 256));
-  b.push_back(0);
-  return b;
-}
+inline Bytes vocTimeConstant(uint8_t timeConstant) { return vocFile({vocBlock1(timeConstant)}); }
+inline Bytes vocRate(uint32_t channels, uint32_t rate) { return vocFile({vocBlock9(channels, rate)}); }
 
 // The first page of an Ogg Vorbis stream, up to the identification header's rate (no CRC): enough
 // for the gate, never a playable file.
@@ -213,6 +236,48 @@ inline Bytes oggIdentification(uint32_t channels, uint32_t rate) {
   le(b, 0, 12);
   b.push_back(0xB8);
   b.push_back(1);
+  return b;
+}
+
+// The checksum of an Ogg page (CRC-32, polynomial 0x04C11DB7, not reflected, over the page with its
+// checksum field zero).
+inline uint32_t oggPageChecksum(const Bytes& page) {
+  uint32_t crc = 0;
+  for (uint8_t byte : page) {
+    crc ^= uint32_t{byte} << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+// A chained Ogg Vorbis file made from a real one (pages laid end to end): the file, junkBytes bytes
+// of junk, then the file again as a second logical stream (another serial number) whose
+// identification header claims secondRate, every page with a correct checksum. Empty when stream is
+// not a run of whole pages starting with an identification page.
+inline Bytes chainedOggStreams(const Bytes& stream, size_t junkBytes, uint32_t secondRate) {
+  Bytes b = stream;
+  b.insert(b.end(), junkBytes, 'J');
+  for (size_t at = 0; at < stream.size();) {
+    if (at + 27 > stream.size() || stream[at] != 'O' || stream[at + 1] != 'g') return {};
+    const size_t segments = stream[at + 26];
+    size_t end = at + 27 + segments;
+    if (end > stream.size()) return {};
+    for (size_t i = 0; i < segments; ++i) end += stream[at + 27 + i];
+    if (end > stream.size()) return {};
+    Bytes page(stream.begin() + static_cast<std::ptrdiff_t>(at), stream.begin() + static_cast<std::ptrdiff_t>(end));
+    page[14] ^= 0x5A;  // the serial number
+    if (at == 0) {
+      const size_t packet = 27 + segments;
+      if (page.size() < packet + 16 || page[packet] != 1) return {};
+      for (int i = 0; i < 4; ++i)
+        page[packet + 12 + static_cast<size_t>(i)] = static_cast<uint8_t>(secondRate >> (8 * i));
+    }
+    for (size_t i = 22; i < 26; ++i) page[i] = 0;
+    const uint32_t crc = oggPageChecksum(page);
+    for (int i = 0; i < 4; ++i) page[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    b.insert(b.end(), page.begin(), page.end());
+    at = end;
+  }
   return b;
 }
 

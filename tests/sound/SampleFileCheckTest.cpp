@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "commands/sound/SoundCommands.h"
 #include "sound/SampleFileCheck.h"
-#include "sound/SoundCommands.h"
 #include "tests/sound/SampleFileBuilders.h"
 #include "tests/sound/SoundTestSupport.h"
 
@@ -216,6 +216,21 @@ std::vector<GateCase> gateCases() {
       {"VocExtendedWithoutSound", vocExtendedOnly(), false, false},
       {"VocBytesAfterTheTerminator", withTrailingBlock(vocTimeConstant(131)), false, false},
       {"VocWithoutTerminator", truncated(vocTimeConstant(131), vocTimeConstant(131).size() - 1), true, true},
+      // SDL_mixer takes the sample's format from the first sound block; a later one that describes
+      // its data differently made it fail and leak what it had read (about 1 MB a load with large
+      // blocks), and block 8's mono flag made it divide by zero.
+      {"VocTwoBlocksAlike", vocFile({vocBlock1(131), vocBlock1(131)}), true, true},
+      {"VocTwoRateBlocksAlike", vocFile({vocBlock9(2, 22050), vocBlock9(2, 22050)}), true, true},
+      {"VocSilenceAtAnotherRate", vocFile({vocBlock1(131), vocBlock3(200), vocBlock1(131)}), true, true},
+      {"VocExtendedStereo", vocFile({vocBlock8(8000, 1), vocBlock1(131), vocBlock8(8000, 1), vocBlock1(0)}), true,
+       true},
+      {"VocBlock1ThenRateBlockAlike", vocFile({vocBlock1(131), vocBlock9(1, 8000)}), false, false},
+      {"VocBlock1ThenRateBlockOtherRate", vocFile({vocBlock1(131), vocBlock9(2, 44100, 16, 4)}), false, false},
+      {"VocRateBlockThenBlock1", vocFile({vocBlock9(1, 8000), vocBlock1(131)}), false, false},
+      {"VocTwoBlocksOtherRates", vocFile({vocBlock1(131), vocBlock1(200)}), false, false},
+      {"VocTwoRateBlocksOtherChannels", vocFile({vocBlock9(1, 22050), vocBlock9(2, 22050)}), false, false},
+      {"VocExtendedThenPlainBlock", vocFile({vocBlock8(8000, 1), vocBlock1(131), vocBlock1(131)}), false, false},
+      {"VocExtendedMono", vocFile({vocBlock8(8000, 0), vocBlock1(131)}), false, false},
       {"OggStereo44100", oggIdentification(2, 44100), true, false},
       {"OggRate1", oggIdentification(1, 1), false, false},
       {"OggRateHuge", oggIdentification(2, 100000000), false, false},

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <limits>
 #include <set>
+#include <string>
+#include <vector>
 
-#include "sound/SoundCommands.h"
+#include "commands/sound/SoundCommands.h"
 #include "support/CaseName.h"
 #include "tests/sound/SoundTestSupport.h"
 
@@ -242,17 +244,23 @@ void runWithoutMixer(const std::string& sample) {
   EXPECT_EQ(soundSlots, nullptr);
 }
 
-TEST(SoundCommandsWithoutMixerDeathTest, EveryCommandFailsQuietly) {
+// The child runs this test's body again up to the statement and leaves by exit(): it removes its
+// own scratch directory first, so none is left behind by it.
+TEST(SoundCommandsWithoutMixerDeathTest, EveryCommandFailsQuietlyAndLeavesNoFiles) {
   soundtest::ScratchDirectory scratch;
   const std::string sample = scratch.file("beep.wav");
   ASSERT_TRUE(wave::writeWave(sample, wave::sineTone(880, 0.1)));
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::string> before = soundtest::scratchDirectoriesOfThisTest();
   EXPECT_EXIT(
       {
         runWithoutMixer(sample);
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        const int status = ::testing::Test::HasFailure() ? 1 : 0;
+        scratch.remove();
+        std::exit(status);
       },
       ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(soundtest::scratchDirectoriesOfThisTest(), before);
 }
 
 TEST(SoundCommandsBeforeStartUp, DoNothing) {

@@ -6,30 +6,47 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "engine/Services.h"
 #include "engine/SoundServices.h"
+#include "registry/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/SoundSlots.h"
 #include "tools/soundgen/WaveWriter.h"
 
 namespace soundtest {
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
+// The start of the names of the running test's scratch directories: "sound-test-", the test's
+// suite and name, and a dash.
+inline std::string scratchPrefix() {
+  std::string owner = "none";
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+    owner = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(owner.begin(), owner.end(), '/', '_');  // parameterised tests are named Prefix/Suite.Test/0
+  return "sound-test-" + owner + "-";
+}
+
+// A fresh directory under the system's temporary directory, named for the running test and
+// removed with everything in it.
 class ScratchDirectory {
  public:
   ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sound-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (scratchPrefix() + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) != nullptr) path = pattern;
   }
-  ~ScratchDirectory() {
+  ~ScratchDirectory() { remove(); }
+  // Removes the directory now: for a child process that ends with exit(), which runs no
+  // destructors of the scope it leaves.
+  void remove() {
     std::error_code ignored;
     if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    path.clear();
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
@@ -38,6 +55,16 @@ class ScratchDirectory {
 
   std::string path;
 };
+
+// The scratch directories of the running test that exist now, in any process.
+inline std::vector<std::string> scratchDirectoriesOfThisTest() {
+  const std::string prefix = scratchPrefix();
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ignored))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+  return found;
+}
 
 // SDL reads these when the mixer opens. The disk driver writes the mixed output, raw, to a file;
 // its delay (ms between buffers) is kept short so output is produced faster than real time.

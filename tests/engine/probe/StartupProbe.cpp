@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/gfx2d/FontCommands.h"
+#include "commands/runtime/NumberCommands.h"
+#include "commands/runtime/SystemCommands.h"
 #include "engine/EngineMain.h"
 #include "engine/Startup.h"
-#include "gfx2d/FontCommands.h"
-#include "runtime/NumberCommands.h"
 #include "runtime/RuntimeArray.h"
 #include "runtime/RuntimeGlobals.h"
-#include "runtime/SystemCommands.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 //   close  the window is closed (SDL's dummy video driver; the quit event arrives at the next poll)
 //   exit   the program calls exit(0) itself (the end sequence then runs from its exit handler)
 // With "maps2d" or "maps3d" it instead draws frames in 2D only, or in 2D and 3D, and then says
-// whether the rasterizer's libraries are mapped into the process ("rasterizer mapped: yes/no").
-// It draws several frames first, so the rasterizer's worker threads are running. The process is
+// whether a system GL library is mapped into the process ("OSMesa mapped: yes/no") and whether the
+// last frame holds the 3D points ("3D pixels: yes/no"). The process is
 // killed after 20 s, so a hang at exit shows as a signal rather than a stuck test.
 #include <SDL.h>
 #include <unistd.h>
@@ -15,15 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/gfx2d/PrimitiveCommands.h"
+#include "commands/gfx3d/SceneCommands.h"
+#include "commands/runtime/FrameCommands.h"
+#include "commands/runtime/SystemCommands.h"
 #include "device/GpioSource.h"
 #include "device/host/SdlGpioSource.h"
 #include "engine/EngineMain.h"
-#include "engine/FrameCommands.h"
-#include "gfx2d/PrimitiveCommands.h"
 #include "gfx2d/host/HeadlessPresenter.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
-#include "gfx3d/SceneCommands.h"
-#include "runtime/SystemCommands.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void drawScene() {
 }
 
 // Whether /proc/self/maps names OSMesa or LLVM.
-bool rasterizerMapped() {
+bool osMesaMapped() {
   FILE* maps = std::fopen("/proc/self/maps", "r");
   if (maps == nullptr) return false;
   char line[4096];
@@ -71,7 +71,10 @@ void probeMain() {
       }
       cmdPresentFrame();
     }
-    std::printf("rasterizer mapped: %s\n", rasterizerMapped() ? "yes" : "no");
+    drawScene();
+    bool green = false;
+    for (int x = 0; x < 320; ++x) green |= (static_cast<uint32_t>(cmdGetPixel(x, 120)) & 0xFF00) >= 0xC000;
+    std::printf("OSMesa mapped: %s\n3D pixels: %s\n", osMesaMapped() ? "yes" : "no", green ? "yes" : "no");
     return;
   }
   for (int frame = 0; frame < 5; ++frame) {

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "commands/sound/SoundCommands.h"
 #include "engine/EngineMain.h"
-#include "engine/Services.h"
+#include "registry/Services.h"
 #include "sound/AudioDevice.h"
 #include "sound/Music.h"
-#include "sound/SoundCommands.h"
 #include "sound/SoundSlots.h"
 
 namespace {

@@ -1,8 +1,0 @@
-// The platform information command over PlatformInfo.
-#include "files/PlatformCommands.h"
-
-#include "files/PlatformInfo.h"
-
-RuntimeString cmdPlatformInfo(const RuntimeString& keyword) {
-  return RuntimeString(platformInfo(keyword.cStr()).c_str());
-}

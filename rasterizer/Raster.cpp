@@ -1,0 +1,377 @@
+// Scan conversion: triangles, lines and points into the RGB565 frame, with depth test, alpha test
+// and texturing. Everything here is integer arithmetic except the per-triangle gradients and the
+// perspective division of texture coordinates, which are single-precision operations in a fixed
+// order.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "rasterizer/Context.h"
+#include "runtime/EngineAssert.h"
+
+namespace raster {
+namespace {
+
+constexpr float kColourOne = 1 << kColourBits;
+// Window depth 1.0 in the fixed-point depth of the interpolators.
+constexpr float kDepthScale = 65535.0f * static_cast<float>(1 << kDepthFractionBits);
+constexpr int32_t kDepthMax = 65535 << kDepthFractionBits;
+
+// Division by the subpixel count rounded down and up (an arithmetic shift rounds down).
+int64_t floorDiv(int64_t a) { return a >> kSubpixelBits; }
+int64_t ceilDiv(int64_t a) { return -((-a) >> kSubpixelBits); }
+
+// Rounds to the nearest integer, halves away from zero, kept inside int32.
+int32_t toFixed(float v) {
+  if (!(v > -2147483520.0f)) return -2147483647;  // also NaN
+  if (v > 2147483520.0f) return 2147483647;
+  return static_cast<int32_t>(v < 0 ? v - 0.5f : v + 0.5f);
+}
+
+int32_t clampColour(int32_t c) { return c < 0 ? 0 : c > (1 << kColourBits) ? (1 << kColourBits) : c; }
+
+bool compare(GLenum func, int32_t value, int32_t reference) {
+  switch (func) {
+    case GL_NEVER:
+      return false;
+    case GL_LESS:
+      return value < reference;
+    case GL_EQUAL:
+      return value == reference;
+    case GL_LEQUAL:
+      return value <= reference;
+    case GL_GREATER:
+      return value > reference;
+    case GL_NOTEQUAL:
+      return value != reference;
+    case GL_GEQUAL:
+      return value >= reference;
+    default:
+      return true;
+  }
+}
+
+// The texel at texture coordinates (s, t): nearest texel, repeat or clamp.
+uint16_t sample(const Texture& t, float s, float tc) {
+  const auto index = [](float coordinate, int32_t size, GLenum wrap) {
+    float scaled = std::floor(coordinate * static_cast<float>(size));
+    // Far outside the texture only the wrap matters; keep the conversion defined.
+    if (!(scaled > -1048576.0f)) scaled = -1048576.0f;
+    if (scaled > 1048576.0f) scaled = 1048576.0f;
+    const int32_t i = static_cast<int32_t>(scaled);
+    if (wrap == GL_REPEAT) return i & (size - 1);
+    return i < 0 ? 0 : i >= size ? size - 1 : i;
+  };
+  const int32_t u = index(s, t.width, t.wrapS), v = index(tc, t.height, t.wrapT);
+  return t.texels[v * t.width + u];
+}
+
+// The pixel value of a fragment of colour (r, g, b) in fixed point, modulated by texel when
+// textured: each channel rounded to the nearest of its 32 or 64 levels.
+uint16_t pack(int32_t r, int32_t g, int32_t b) {
+  const uint32_t r5 = (static_cast<uint32_t>(r) * 31 + 32768) >> 16;
+  const uint32_t g6 = (static_cast<uint32_t>(g) * 63 + 32768) >> 16;
+  const uint32_t b5 = (static_cast<uint32_t>(b) * 31 + 32768) >> 16;
+  return static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+}
+uint16_t packModulated(int32_t r, int32_t g, int32_t b, uint16_t texel) {
+  const uint32_t r5 = (static_cast<uint32_t>(r) * (texel >> 11) + 32768) >> 16;
+  const uint32_t g6 = (static_cast<uint32_t>(g) * ((texel >> 5) & 63) + 32768) >> 16;
+  const uint32_t b5 = (static_cast<uint32_t>(b) * (texel & 31) + 32768) >> 16;
+  return static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+}
+
+// Writes one fragment at (x, y) after the alpha and depth tests; colours are fixed point.
+void fragment(const FragmentState& s, int32_t x, int32_t y, int32_t z, const int32_t* colour, float sc, float tc) {
+  ENGINE_ASSERT(x >= 0 && x < s.width && y >= 0 && y < s.height, "fragments lie inside the frame");
+  if (s.alphaTest && !compare(s.alphaFunc, clampColour(colour[3]), s.alphaRef)) return;
+  const int32_t offset = y * s.width + x;
+  if (s.depthTest) {
+    const int32_t depth = std::clamp(z, 0, kDepthMax) >> kDepthFractionBits;
+    if (!compare(s.depthFunc, depth, s.depth[offset])) return;
+    s.depth[offset] = static_cast<uint16_t>(depth);
+  }
+  const int32_t r = clampColour(colour[0]), g = clampColour(colour[1]), b = clampColour(colour[2]);
+  s.colour[offset] = s.texture != nullptr ? packModulated(r, g, b, sample(*s.texture, sc, tc)) : pack(r, g, b);
+}
+
+void fixedColour(const float* colour, int32_t* out) {
+  for (int k = 0; k < 4; ++k) out[k] = toFixed(colour[k] * kColourOne);
+}
+
+// One edge of a triangle as an edge function over subpixel positions: inside where value >= 0.
+struct Edge {
+  int64_t stepX, stepY;  // change per pixel along x and y
+  int64_t value;         // at the first pixel centre of the current row
+};
+
+Edge makeEdge(const WindowVertex& p, const WindowVertex& q, int32_t x0, int32_t y0) {
+  const int64_t dx = static_cast<int64_t>(q.x) - p.x, dy = static_cast<int64_t>(q.y) - p.y;
+  const int64_t px = static_cast<int64_t>(x0) * kSubpixels + kSubpixels / 2 - p.x;
+  const int64_t py = static_cast<int64_t>(y0) * kSubpixels + kSubpixels / 2 - p.y;
+  // Pixel centres exactly on an edge belong to the triangle when the edge is a top or left one.
+  const bool topLeft = dy > 0 || (dy == 0 && dx < 0);
+  Edge e;
+  e.stepX = dy * kSubpixels;
+  e.stepY = -dx * kSubpixels;
+  e.value = px * dy - py * dx - (topLeft ? 0 : 1);
+  return e;
+}
+
+// A linear function over the triangle: value at (x0 + 0.5, y0 + 0.5) and change per pixel.
+struct Plane {
+  float atOrigin, perX, perY;
+};
+
+// kPerspective: colours (when smooth) and texture coordinates are interpolated with perspective
+// correction, through 1/w at every pixel; otherwise colours are linear in the window.
+template <bool kTextured, bool kSmooth, bool kPerspective>
+void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVertex& b, const WindowVertex& c,
+                  const float* flat, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  // Gradients per subpixel from the snapped positions.
+  const float ex1 = static_cast<float>(b.x - a.x), ey1 = static_cast<float>(b.y - a.y);
+  const float ex2 = static_cast<float>(c.x - a.x), ey2 = static_cast<float>(c.y - a.y);
+  const float det = ex1 * ey2 - ex2 * ey1;
+  const float invDet = 1.0f / det;
+  const float originX = static_cast<float>(x0 * kSubpixels + kSubpixels / 2 - a.x);
+  const float originY = static_cast<float>(y0 * kSubpixels + kSubpixels / 2 - a.y);
+  const auto plane = [&](float fa, float fb, float fc) {
+    const float d1 = fb - fa, d2 = fc - fa;
+    const float perX = (d1 * ey2 - d2 * ey1) * invDet;
+    const float perY = (d2 * ex1 - d1 * ex2) * invDet;
+    Plane p;
+    p.atOrigin = fa + perX * originX + perY * originY;
+    p.perX = perX * static_cast<float>(kSubpixels);
+    p.perY = perY * static_cast<float>(kSubpixels);
+    return p;
+  };
+  const Plane zPlane = plane(a.z * kDepthScale, b.z * kDepthScale, c.z * kDepthScale);
+  const int32_t zStep = toFixed(zPlane.perX), zStepY = toFixed(zPlane.perY);
+  // Depth and linear colours at the first pixel of each row, stepped in fixed point.
+  uint32_t zRow = static_cast<uint32_t>(toFixed(zPlane.atOrigin));
+  Plane colourPlanes[4];
+  int32_t colourSteps[4] = {}, colourStepsY[4] = {};
+  uint32_t colourRow[4] = {};
+  int32_t flatColour[4] = {};
+  if (!kSmooth) fixedColour(flat, flatColour);
+  // Alpha is needed only for the alpha test.
+  const int channels = s.alphaTest ? 4 : 3;
+  if (kSmooth && kPerspective) {
+    for (int k = 0; k < channels; ++k)
+      colourPlanes[k] = plane(a.colour[k] * a.invW, b.colour[k] * b.invW, c.colour[k] * c.invW);
+  } else if (kSmooth) {
+    for (int k = 0; k < channels; ++k) {
+      colourPlanes[k] = plane(a.colour[k] * kColourOne, b.colour[k] * kColourOne, c.colour[k] * kColourOne);
+      colourSteps[k] = toFixed(colourPlanes[k].perX);
+      colourStepsY[k] = toFixed(colourPlanes[k].perY);
+      colourRow[k] = static_cast<uint32_t>(toFixed(colourPlanes[k].atOrigin));
+    }
+  }
+  Plane wPlane{}, sPlane{}, tPlane{};
+  if (kPerspective) wPlane = plane(a.invW, b.invW, c.invW);
+  if (kTextured) {
+    sPlane = plane(a.tex[0] * a.invW, b.tex[0] * b.invW, c.tex[0] * c.invW);
+    tPlane = plane(a.tex[1] * a.invW, b.tex[1] * b.invW, c.tex[1] * c.invW);
+  }
+
+  Edge e0 = makeEdge(b, c, x0, y0), e1 = makeEdge(c, a, x0, y0), e2 = makeEdge(a, b, x0, y0);
+  for (int32_t y = y0; y <= y1; ++y) {
+    int64_t v0 = e0.value, v1 = e1.value, v2 = e2.value;
+    int32_t x = x0;
+    // Skip to the first pixel inside; the inside pixels of a row are one run.
+    while (x <= x1 && (v0 | v1 | v2) < 0) {
+      v0 += e0.stepX;
+      v1 += e1.stepX;
+      v2 += e2.stepX;
+      ++x;
+    }
+    if (x <= x1) {
+      const float rowY = static_cast<float>(y - y0), runX = static_cast<float>(x - x0);
+      const uint32_t run = static_cast<uint32_t>(x - x0);
+      int32_t z = static_cast<int32_t>(zRow + run * static_cast<uint32_t>(zStep));
+      int32_t colour[4] = {0, 0, 0, 1 << kColourBits};
+      float colourW[4] = {};
+      if (kSmooth && kPerspective) {
+        for (int k = 0; k < channels; ++k)
+          colourW[k] = colourPlanes[k].atOrigin + colourPlanes[k].perY * rowY + colourPlanes[k].perX * runX;
+      } else if (kSmooth) {
+        for (int k = 0; k < channels; ++k)
+          colour[k] = static_cast<int32_t>(colourRow[k] + run * static_cast<uint32_t>(colourSteps[k]));
+      } else {
+        std::memcpy(colour, flatColour, sizeof colour);
+      }
+      float w = 0, sw = 0, tw = 0;
+      if (kPerspective) w = wPlane.atOrigin + wPlane.perY * rowY + wPlane.perX * runX;
+      if (kTextured) {
+        sw = sPlane.atOrigin + sPlane.perY * rowY + sPlane.perX * runX;
+        tw = tPlane.atOrigin + tPlane.perY * rowY + tPlane.perX * runX;
+      }
+      ENGINE_ASSERT(y >= 0 && y < s.height && x >= 0, "triangle rows and runs are clipped to the frame");
+      uint16_t* pixel = s.colour + static_cast<std::ptrdiff_t>(y) * s.width;
+      uint16_t* depth = s.depth != nullptr ? s.depth + static_cast<std::ptrdiff_t>(y) * s.width : nullptr;
+      const bool simpleDepth = s.depthTest && s.depthFunc == GL_LESS && !s.alphaTest && !kTextured;
+      while (x <= x1 && (v0 | v1 | v2) >= 0) {
+        float invW = 0;
+        if (kPerspective) invW = w != 0 ? 1.0f / w : 0.0f;
+        if (kSmooth && kPerspective)
+          for (int k = 0; k < channels; ++k) colour[k] = toFixed(colourW[k] * invW * kColourOne);
+        if (simpleDepth) {
+          // The common case of lit models: depth less, no texture, no alpha test.
+          const int32_t d =
+              static_cast<int32_t>(static_cast<uint32_t>(std::clamp(z, 0, kDepthMax)) >> kDepthFractionBits);
+          if (d < depth[x]) {
+            depth[x] = static_cast<uint16_t>(d);
+            pixel[x] = pack(clampColour(colour[0]), clampColour(colour[1]), clampColour(colour[2]));
+          }
+        } else if (kTextured) {
+          fragment(s, x, y, z, colour, sw * invW, tw * invW);
+        } else {
+          fragment(s, x, y, z, colour, 0, 0);
+        }
+        v0 += e0.stepX;
+        v1 += e1.stepX;
+        v2 += e2.stepX;
+        z = static_cast<int32_t>(static_cast<uint32_t>(z) + static_cast<uint32_t>(zStep));
+        if (kSmooth && kPerspective) {
+          for (int k = 0; k < channels; ++k) colourW[k] = colourW[k] + colourPlanes[k].perX;
+        } else if (kSmooth) {
+          for (int k = 0; k < channels; ++k)
+            colour[k] = static_cast<int32_t>(static_cast<uint32_t>(colour[k]) + static_cast<uint32_t>(colourSteps[k]));
+        }
+        if (kPerspective) w = w + wPlane.perX;
+        if (kTextured) {
+          sw = sw + sPlane.perX;
+          tw = tw + tPlane.perX;
+        }
+        ++x;
+      }
+    }
+    e0.value += e0.stepY;
+    e1.value += e1.stepY;
+    e2.value += e2.stepY;
+    zRow += static_cast<uint32_t>(zStepY);
+    if (kSmooth && !kPerspective)
+      for (int k = 0; k < channels; ++k) colourRow[k] += static_cast<uint32_t>(colourStepsY[k]);
+  }
+}
+
+}  // namespace
+
+void drawTriangle(const FragmentState& s, const WindowVertex& a, const WindowVertex& b0, const WindowVertex& c0,
+                  const float* flat) {
+  if (s.colour == nullptr) return;
+  const int64_t area = (static_cast<int64_t>(b0.x) - a.x) * (static_cast<int64_t>(c0.y) - a.y) -
+                       (static_cast<int64_t>(b0.y) - a.y) * (static_cast<int64_t>(c0.x) - a.x);
+  if (area == 0) return;
+  // The frame's y runs down, GL's window y up: a positive area here is clockwise for GL.
+  const bool front = (area < 0) == s.frontIsCounterClockwise;
+  if (front ? s.cullFront : s.cullBack) return;
+  // The edge functions are positive inside for a negative area: swap the last two otherwise.
+  const WindowVertex& b = area > 0 ? c0 : b0;
+  const WindowVertex& c = area > 0 ? b0 : c0;
+
+  // Pixels whose centres lie in the triangle's bounding box, inside the frame.
+  const int32_t minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+  const int32_t minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+  const int64_t half = kSubpixels / 2;
+  const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(0, ceilDiv(minX - half)));
+  const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(s.width - 1, floorDiv(maxX - half)));
+  const int32_t y0 = static_cast<int32_t>(std::max<int64_t>(0, ceilDiv(minY - half)));
+  const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(s.height - 1, floorDiv(maxY - half)));
+  if (x0 > x1 || y0 > y1) return;
+  if (s.depthTest) ENGINE_ASSERT(s.depth != nullptr, "a depth test has a depth buffer");
+  // An alpha test that every fragment of the triangle passes is left out, and one that none passes
+  // drops the triangle: alpha lies between the vertices' alphas, and these tests pass on one side
+  // of the reference.
+  FragmentState tested = s;
+  if (s.alphaTest && s.alphaFunc != GL_EQUAL && s.alphaFunc != GL_NOTEQUAL) {
+    const float minAlpha = s.smooth ? std::min({a.colour[3], b.colour[3], c.colour[3]}) : flat[3];
+    const float maxAlpha = s.smooth ? std::max({a.colour[3], b.colour[3], c.colour[3]}) : flat[3];
+    const auto fixedAlpha = [](float v) { return std::clamp(toFixed(v * kColourOne), 0, 1 << kColourBits); };
+    const bool low = compare(s.alphaFunc, fixedAlpha(minAlpha), s.alphaRef);
+    const bool high = compare(s.alphaFunc, fixedAlpha(maxAlpha), s.alphaRef);
+    if (!low && !high) return;
+    if (low && high) tested.alphaTest = false;
+  }
+  // Smooth colours need perspective correction where depth changes across the triangle: where 1/w
+  // varies by more than 1/64, linear colours could be a level off.
+  const float minInvW = std::min({a.invW, b.invW, c.invW}), maxInvW = std::max({a.invW, b.invW, c.invW});
+  const bool slanted = maxInvW - minInvW > minInvW * (1.0f / 64.0f);
+  if (s.texture != nullptr) {
+    if (s.smooth)
+      fillTriangle<true, true, true>(tested, a, b, c, flat, x0, x1, y0, y1);
+    else
+      fillTriangle<true, false, true>(tested, a, b, c, flat, x0, x1, y0, y1);
+  } else if (s.smooth) {
+    if (slanted)
+      fillTriangle<false, true, true>(tested, a, b, c, flat, x0, x1, y0, y1);
+    else
+      fillTriangle<false, true, false>(tested, a, b, c, flat, x0, x1, y0, y1);
+  } else {
+    fillTriangle<false, false, false>(tested, a, b, c, flat, x0, x1, y0, y1);
+  }
+}
+
+void drawLine(const FragmentState& s, const WindowVertex& a, const WindowVertex& b, const float* flat) {
+  if (s.colour == nullptr) return;
+  const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
+  if (dx == 0 && dy == 0) return;
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  // Walk the major axis from the lower end: pixel centres in [start, end) of it.
+  const WindowVertex& p = (xMajor ? dx : dy) >= 0 ? a : b;
+  const WindowVertex& q = (xMajor ? dx : dy) >= 0 ? b : a;
+  const int64_t pMajor = xMajor ? p.x : p.y, qMajor = xMajor ? q.x : q.y;
+  const int64_t pMinor = xMajor ? p.y : p.x, qMinor = xMajor ? q.y : q.x;
+  const int64_t half = kSubpixels / 2;
+  const int64_t limit = xMajor ? s.width : s.height, minorLimit = xMajor ? s.height : s.width;
+  const int64_t start = std::max<int64_t>(0, ceilDiv(pMajor - half));
+  const int64_t end = std::min<int64_t>(limit, ceilDiv(qMajor - half));
+  const float length = static_cast<float>(qMajor - pMajor);
+  int32_t colour[4];
+  fixedColour(flat, colour);
+  const float sc = p.tex[0], tc = p.tex[1];
+  for (int64_t i = start; i < end; ++i) {
+    const float t = static_cast<float>(i * kSubpixels + half - pMajor) / length;
+    const float minor = static_cast<float>(pMinor) + t * static_cast<float>(qMinor - pMinor);
+    // The pixel the line passes through; exactly between two pixels, the one GL's window
+    // coordinates count lower (left, or lower in GL's upward y, which is further down the frame).
+    const float inPixels = minor / static_cast<float>(kSubpixels);
+    const int64_t centre =
+        xMajor ? static_cast<int64_t>(std::floor(inPixels)) : static_cast<int64_t>(std::ceil(inPixels)) - 1;
+    const int32_t z = toFixed((p.z + t * (q.z - p.z)) * kDepthScale);
+    if (s.smooth)
+      for (int k = 0; k < 4; ++k) colour[k] = toFixed((p.colour[k] + t * (q.colour[k] - p.colour[k])) * kColourOne);
+    // The width spreads across the minor axis.
+    const int64_t first = centre - (s.lineWidth - 1) / 2;
+    for (int64_t m = std::max<int64_t>(0, first); m < std::min<int64_t>(minorLimit, first + s.lineWidth); ++m) {
+      const int32_t x = static_cast<int32_t>(xMajor ? i : m), y = static_cast<int32_t>(xMajor ? m : i);
+      fragment(s, x, y, z, colour, sc, tc);
+    }
+  }
+}
+
+void drawPoint(const FragmentState& s, const WindowVertex& a) {
+  if (s.colour == nullptr) return;
+  int32_t colour[4];
+  fixedColour(a.colour, colour);
+  const int32_t z = toFixed(a.z * kDepthScale);
+  const int64_t size = s.pointSize;
+  const int64_t left = floorDiv(a.x - (size - 1) * (kSubpixels / 2));
+  const int64_t top = floorDiv(a.y - (size - 1) * (kSubpixels / 2));
+  for (int64_t y = std::max<int64_t>(0, top); y < std::min<int64_t>(s.height, top + size); ++y)
+    for (int64_t x = std::max<int64_t>(0, left); x < std::min<int64_t>(s.width, left + size); ++x)
+      fragment(s, static_cast<int32_t>(x), static_cast<int32_t>(y), z, colour, a.tex[0], a.tex[1]);
+}
+
+void clearDepth(const FragmentState& s, uint16_t value) {
+  if (s.depth == nullptr) return;
+  std::fill(s.depth, s.depth + static_cast<std::ptrdiff_t>(s.width) * s.height, value);
+}
+
+void clearColour(const FragmentState& s, uint16_t value) {
+  if (s.colour == nullptr) return;
+  std::fill(s.colour, s.colour + static_cast<std::ptrdiff_t>(s.width) * s.height, value);
+}
+
+}  // namespace raster
