@@ -9,6 +9,10 @@
 #
 # The game itself installs under the component "game" (game/CMakeLists.txt); everything here is
 # the component "sdk", so each package takes only its own files.
+#
+# A web build's SDK (TARGET_PLATFORM=web, installed from build-web/page) holds the same headers and
+# the engine's libraries compiled with emcc, beside zlib, libpng and LZO compiled alike, and the
+# page function (pairly_add_web_page, cmake/PairlyWeb.cmake) with the page's shell; no tools.
 include(GNUInstallDirs)
 
 set(ENGINE_SDK_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/PairlyEngine)
@@ -73,6 +77,27 @@ add_custom_target(engine_sdk_archive ALL DEPENDS ${ENGINE_SDK_ARCHIVE})
 install(FILES ${ENGINE_SDK_ARCHIVE} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sdk)
 set(ENGINE_SDK_LIBRARY_NAMES pairly-engine)
 
+# Every build: the page function and its shell, for a game's web build (docs/web.md).
+install(FILES cmake/PairlyWeb.cmake DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/PairlyEngine COMPONENT sdk)
+install(FILES cmake/web/WritePage.cmake engine/web/shell.html DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/PairlyEngine/web
+        COMPONENT sdk)
+if(TARGET_PLATFORM STREQUAL "web")
+  install(FILES ${WEB_PROGRAM_DIR}/smalfont.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/PairlyEngine COMPONENT sdk)
+  foreach(dependency z png lzo2)
+    install(FILES ${WEB_DEPENDENCIES}/lib/lib${dependency}.a DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sdk)
+  endforeach()
+  set(ENGINE_SDK_LIBRARY_NAMES_SPACED "")
+  string(REPLACE ";" " " ENGINE_SDK_LIBRARY_NAMES_SPACED "${ENGINE_SDK_LIBRARY_NAMES}")
+  configure_file(cmake/sdk/PairlyEngineConfig-web.cmake.in ${CMAKE_BINARY_DIR}/sdk/PairlyEngineConfig.cmake @ONLY)
+  include(CMakePackageConfigHelpers)
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/sdk/PairlyEngineConfigVersion.cmake VERSION ${PROJECT_VERSION}
+                                   COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/sdk/PairlyEngineConfig.cmake ${CMAKE_BINARY_DIR}/sdk/PairlyEngineConfigVersion.cmake
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/PairlyEngine COMPONENT sdk)
+  install(DIRECTORY templates/game/ DESTINATION ${CMAKE_INSTALL_DATADIR}/PairlyEngine/template COMPONENT sdk)
+  install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pairly-engine-dev COMPONENT sdk)
+  return()
+endif()
 install(FILES ${PAIRLY_PROGRAM_DIR}/smalfont.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/PairlyEngine COMPONENT sdk)
 install(TARGETS packfile objconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT sdk)
 # A game to start from, and the reference.

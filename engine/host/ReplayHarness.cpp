@@ -27,18 +27,6 @@ namespace {
 
 // A script larger than this is surely not a script.
 constexpr std::streamsize kLargestScript = 16 * 1024 * 1024;
-// The virtual clock's step per reading, in microseconds.
-constexpr int64_t kClockStep = 100;
-
-bool parseWhole(const char* text, uint64_t largest, uint64_t& value) {
-  if (text == nullptr || *text == '\0' || std::strlen(text) > 19) return false;
-  value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(*p - '0');
-  }
-  return value <= largest;
-}
 
 // The name the program was started under, for its messages.
 std::string programName(int argc, char** argv) {
@@ -148,71 +136,6 @@ bool prepareDumpFolder(const std::string& name, const std::string& folder) {
 
 }  // namespace
 
-std::optional<EngineOptions> parseEngineOptions(int argc, char** argv, OptionForm form, std::string& error) {
-  EngineOptions options;
-  options.headless = form == OptionForm::kHarnessOnly;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i] != nullptr ? argv[i] : "";
-    if (option == "--help" || option == "-h") {
-      options.help = true;
-      return options;
-    }
-    if (option == "--headless") {
-      options.headless = true;
-      continue;
-    }
-    const bool known = option == "--data" || option == "--replay" || option == "--script" || option == "--seed" ||
-                       option == "--max-frames" || option == "--dump-dir" || option == "--dump-every";
-    if (!known) {
-      if (form == OptionForm::kWithGameArguments) continue;  // the game's own
-      if (form == OptionForm::kWithGameOperands && option.rfind("--", 0) != 0) continue;
-      error = "unknown option " + option;
-      return std::nullopt;
-    }
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (value == nullptr) {
-      error = option + " needs a value";
-      return std::nullopt;
-    }
-    ++i;
-    uint64_t number = 0;
-    if (option == "--data") {
-      options.dataDir = value;
-    } else if (option == "--replay" || option == "--script") {
-      options.scriptPath = value;
-    } else if (option == "--seed") {
-      if (!parseWhole(value, UINT32_MAX, number)) {
-        error = "--seed takes a whole number from 0 to 4294967295";
-        return std::nullopt;
-      }
-      options.seed = static_cast<uint32_t>(number);
-    } else if (option == "--max-frames") {
-      if (!parseWhole(value, UINT64_MAX / 2, number)) {
-        error = "--max-frames takes a whole number";
-        return std::nullopt;
-      }
-      options.maxFrames = number;
-    } else if (option == "--dump-dir") {
-      options.dumpDir = value;
-    } else {  // --dump-every
-      if (!parseWhole(value, UINT64_MAX / 2, number) || number == 0) {
-        error = "--dump-every takes a whole number from 1 up";
-        return std::nullopt;
-      }
-      options.dumpEvery = number;
-    }
-  }
-  if (form == OptionForm::kHarnessOnly && (options.dataDir.empty() || options.scriptPath.empty())) {
-    error = "--data and --script are required";
-    return std::nullopt;
-  }
-  if (options.dumpDir.empty() != (options.dumpEvery == 0)) {
-    error = "--dump-dir and --dump-every go together";
-    return std::nullopt;
-  }
-  return options;
-}
-
 bool writeFrameBmp(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
   const std::vector<uint8_t> out = encodeBmpPixels(pixels, width, height);
@@ -265,7 +188,7 @@ int runWithOptions(const EngineOptions& options, int argc, char** argv, const Ga
   if (!options.scriptPath.empty()) {
     // A replay reads its buttons from the script and runs in virtual time, however it is shown.
     static ReplayGpioSource replay(std::move(steps));
-    static VirtualClock clock(kClockStep);
+    static VirtualClock clock(kVirtualClockStepMicros);
     buttons = &replay;
     setClockSource(&clock);
   }

@@ -26,30 +26,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "engine/EngineMain.h"
-
-struct EngineOptions {
-  bool headless = false;
-  std::string dataDir;
-  std::string scriptPath;
-  std::optional<uint32_t> seed;
-  std::optional<uint64_t> maxFrames;
-  std::string dumpDir;
-  uint64_t dumpEvery = 0;
-  bool help = false;  // --help or -h: show the usage, start nothing
-};
-
-enum class OptionForm {
-  kWithGameArguments,  // runEngine, a game with options of its own: unknown arguments are the game's
-  kWithGameOperands,   // runEngine, a game without options: unknown "--" options are refused
-  kHarnessOnly,        // a replay harness: headless, a script, nothing else
-};
-
-// Reads the options; on a mistake returns nothing and sets `error` to a one-line reason.
-std::optional<EngineOptions> parseEngineOptions(int argc, char** argv, OptionForm form, std::string& error);
+#include "engine/host/EngineOptions.h"
 
 // The usage for --help (to standard output) and after a mistake (to standard error): the options
 // of the form, and the game's own (description.gameOptions) for the game forms.

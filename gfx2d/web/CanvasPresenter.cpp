@@ -5,9 +5,11 @@
 
 #include <cstring>
 
-// Sizes the canvas to the frame times the largest whole factor that fits the window (at least 1),
-// and again whenever the window changes size. The frame itself goes to an off-screen canvas of its
-// own size, which is then drawn enlarged without smoothing.
+// Sizes the canvas to the frame times the largest whole factor of DEVICE pixels that fits the
+// canvas's parent element (the page's stage), at least 1, and again whenever the window, the stage
+// or the zoom changes: the canvas holds that many device pixels and its CSS size is that over the
+// device pixel ratio, so each game pixel covers whole device pixels at any zoom. The frame itself
+// goes to an off-screen canvas of its own size, which is then drawn enlarged without smoothing.
 // clang-format off
 EM_JS(int, canvasOpen, (int width, int height), {
   var canvas = document.getElementById('screen');
@@ -16,9 +18,16 @@ EM_JS(int, canvasOpen, (int width, int height), {
   frame.width = width;
   frame.height = height;
   var fit = function() {
-    var factor = Math.max(1, Math.floor(Math.min(window.innerWidth / width, window.innerHeight / height)));
-    canvas.width = width * factor;
-    canvas.height = height * factor;
+    var box = canvas.parentElement && canvas.parentElement != document.body ? canvas.parentElement : null;
+    var ratio = window.devicePixelRatio || 1;
+    var room = box ? [box.clientWidth, box.clientHeight] : [window.innerWidth, window.innerHeight];
+    var factor = Math.max(1, Math.floor(Math.min(room[0] * ratio / width, room[1] * ratio / height)));
+    if (canvas.width != width * factor || canvas.height != height * factor) {
+      canvas.width = width * factor;
+      canvas.height = height * factor;
+    }
+    canvas.style.width = (width * factor / ratio) + 'px';
+    canvas.style.height = (height * factor / ratio) + 'px';
     var context = canvas.getContext('2d');
     context.imageSmoothingEnabled = false;
     context.drawImage(frame, 0, 0, canvas.width, canvas.height);
@@ -31,6 +40,7 @@ EM_JS(int, canvasOpen, (int width, int height), {
     fit: fit
   };
   window.addEventListener('resize', fit);
+  if (canvas.parentElement && window.ResizeObserver) new ResizeObserver(fit).observe(canvas.parentElement);
   fit();
   return 1;
 });
