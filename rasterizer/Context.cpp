@@ -432,7 +432,7 @@ void interpolate(const Vertex& a, const Vertex& b, float t, Vertex& out) {
 
 // Snaps a window coordinate to 1/16 pixel, kept far inside the range the scan conversion takes.
 int32_t snap(float v) {
-  const float scaled = std::floor(v * static_cast<float>(kSubpixels) + 0.5f);
+  const float scaled = floorToWhole(v * static_cast<float>(kSubpixels) + 0.5f);
   const float limit = 1 << 24;
   return static_cast<int32_t>(scaled < -limit ? -limit : scaled > limit ? limit : scaled);
 }
@@ -828,7 +828,8 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   const bool colours = c.colourArray.enabled && c.colourArray.data != nullptr && c.colourArray.type == GL_FLOAT;
   const bool normals = c.normalArray.enabled && c.normalArray.data != nullptr && c.normalArray.type == GL_FLOAT;
   const bool texCoords = c.texArray.enabled && c.texArray.data != nullptr && c.texArray.type == GL_FLOAT;
-  const ArrayReader positions(c.vertexArray, c.vertexArray.size * 4), colourValues(c.colourArray, c.colourArray.size * 4);
+  const ArrayReader positions(c.vertexArray, c.vertexArray.size * 4),
+      colourValues(c.colourArray, c.colourArray.size * 4);
   const ArrayReader normalValues(c.normalArray, 12), texValues(c.texArray, 8);
   // Vertices repeated in the arrays (a triangle list shares most of its corners with the triangles
   // before it) are processed once: the last few distinct inputs are kept with their results, and

@@ -55,7 +55,7 @@ bool compare(GLenum func, int32_t value, int32_t reference) {
 // The texel at texture coordinates (s, t): nearest texel, repeat or clamp.
 uint16_t sample(const Texture& t, float s, float tc) {
   const auto index = [](float coordinate, int32_t size, GLenum wrap) {
-    float scaled = std::floor(coordinate * static_cast<float>(size));
+    float scaled = floorToWhole(coordinate * static_cast<float>(size));
     // Far outside the texture only the wrap matters; keep the conversion defined.
     if (!(scaled > -1048576.0f)) scaled = -1048576.0f;
     if (scaled > 1048576.0f) scaled = 1048576.0f;
