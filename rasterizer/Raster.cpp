@@ -29,6 +29,22 @@ int32_t toFixed(float v) {
   return static_cast<int32_t>(v < 0 ? v - 0.5f : v + 0.5f);
 }
 
+// The smallest and largest of three, the first of equal ones (as std::min and std::max of a list).
+template <typename T>
+T min3(T a, T b, T c) {
+  T r = a;
+  if (b < r) r = b;
+  if (c < r) r = c;
+  return r;
+}
+template <typename T>
+T max3(T a, T b, T c) {
+  T r = a;
+  if (r < b) r = b;
+  if (r < c) r = c;
+  return r;
+}
+
 int32_t clampColour(int32_t c) { return c < 0 ? 0 : c > (1 << kColourBits) ? (1 << kColourBits) : c; }
 
 bool compare(GLenum func, int32_t value, int32_t reference) {
@@ -286,8 +302,8 @@ void drawTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   const WindowVertex& c = area > 0 ? b0 : c0;
 
   // Pixels whose centres lie in the triangle's bounding box, inside the frame.
-  const int32_t minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-  const int32_t minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+  const int32_t minX = min3(a.x, b.x, c.x), maxX = max3(a.x, b.x, c.x);
+  const int32_t minY = min3(a.y, b.y, c.y), maxY = max3(a.y, b.y, c.y);
   const int64_t half = kSubpixels / 2;
   const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(0, ceilDiv(minX - half)));
   const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(s.width - 1, floorDiv(maxX - half)));
@@ -300,8 +316,8 @@ void drawTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   // of the reference.
   bool alphaTest = s.alphaTest;
   if (s.alphaTest && s.alphaFunc != GL_EQUAL && s.alphaFunc != GL_NOTEQUAL) {
-    const float minAlpha = s.smooth ? std::min({a.colour[3], b.colour[3], c.colour[3]}) : flat[3];
-    const float maxAlpha = s.smooth ? std::max({a.colour[3], b.colour[3], c.colour[3]}) : flat[3];
+    const float minAlpha = s.smooth ? min3(a.colour[3], b.colour[3], c.colour[3]) : flat[3];
+    const float maxAlpha = s.smooth ? max3(a.colour[3], b.colour[3], c.colour[3]) : flat[3];
     const auto fixedAlpha = [](float v) { return std::clamp(toFixed(v * kColourOne), 0, 1 << kColourBits); };
     const bool low = compare(s.alphaFunc, fixedAlpha(minAlpha), s.alphaRef);
     const bool high = compare(s.alphaFunc, fixedAlpha(maxAlpha), s.alphaRef);
@@ -310,7 +326,7 @@ void drawTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   }
   // Smooth colours need perspective correction where depth changes across the triangle: where 1/w
   // varies by more than 1/64, linear colours could be a level off.
-  const float minInvW = std::min({a.invW, b.invW, c.invW}), maxInvW = std::max({a.invW, b.invW, c.invW});
+  const float minInvW = min3(a.invW, b.invW, c.invW), maxInvW = max3(a.invW, b.invW, c.invW);
   const bool slanted = maxInvW - minInvW > minInvW * (1.0f / 64.0f);
   const bool lessDepth = s.depthTest && s.depthFunc == GL_LESS && !alphaTest;
   if (s.texture != nullptr) {
