@@ -74,6 +74,16 @@ float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 // ---- State ---------------------------------------------------------------------------------------
 
+// A processed vertex with its clip outcode and, when known at processing time, its window
+// position (the viewport cannot change within one glDrawArrays, so that path computes it once per
+// vertex; immediate mode computes it when the vertex is used).
+struct Processed {
+  Vertex v;
+  int32_t code;
+  bool hasWindow;
+  WindowVertex window;
+};
+
 struct Capabilities {
   bool depthTest = false, cullFace = false, alphaTest = false, lighting = false, colourMaterial = false;
   bool texture2D = false, fog = false, normalize = false, dither = true, blend = false;
@@ -127,7 +137,7 @@ struct Context {
   // Primitive being assembled.
   bool inBegin = false;
   GLenum primitive = GL_TRIANGLES;
-  Vertex held[3];
+  Processed held[3];
   int32_t heldCount = 0;
   int64_t vertexIndex = 0;  // vertices seen in this primitive
   bool used = false;
@@ -422,7 +432,7 @@ void interpolate(const Vertex& a, const Vertex& b, float t, Vertex& out) {
 
 // Snaps a window coordinate to 1/16 pixel, kept far inside the range the scan conversion takes.
 int32_t snap(float v) {
-  const float scaled = std::floor(v * static_cast<float>(kSubpixels) + 0.5f);
+  const float scaled = floorToWhole(v * static_cast<float>(kSubpixels) + 0.5f);
   const float limit = 1 << 24;
   return static_cast<int32_t>(scaled < -limit ? -limit : scaled > limit ? limit : scaled);
 }
@@ -443,18 +453,34 @@ void toWindow(const Context& c, const Vertex& v, WindowVertex& out) {
   out.tex[1] = v.tex[1];
 }
 
-void emitTriangle(Context& c, const Vertex& a, const Vertex& b, const Vertex& d, const Vertex& provoking) {
-  const int codeA = outcode(a), codeB = outcode(b), codeD = outcode(d);
+// Completes a processed vertex: its outcode and, when withWindow is set and it lies inside the
+// view volume, its window position.
+void finishVertex(const Context& c, Processed& p, bool withWindow) {
+  p.code = outcode(p.v);
+  p.hasWindow = withWindow && p.code == 0;
+  if (p.hasWindow) toWindow(c, p.v, p.window);
+}
+
+// The window position of a processed vertex inside the view volume.
+const WindowVertex& windowOf(const Context& c, const Processed& p, WindowVertex& scratch) {
+  if (p.hasWindow) return p.window;
+  toWindow(c, p.v, scratch);
+  return scratch;
+}
+
+void emitTriangle(Context& c, const Processed& pa, const Processed& pb, const Processed& pd,
+                  const Processed& provoking) {
+  const int codeA = pa.code, codeB = pb.code, codeD = pd.code;
   if ((codeA & codeB & codeD) != 0) return;  // wholly outside one plane
-  const float* flat = provoking.colour;
+  const float* flat = provoking.v.colour;
   if ((codeA | codeB | codeD) == 0) {
-    WindowVertex wa, wb, wd;
-    toWindow(c, a, wa);
-    toWindow(c, b, wb);
-    toWindow(c, d, wd);
-    drawTriangle(prepared.fragments, wa, wb, wd, flat);
+    WindowVertex sa, sb, sd;
+    drawTriangle(prepared.fragments, windowOf(c, pa, sa), windowOf(c, pb, sb), windowOf(c, pd, sd), flat);
     return;
   }
+  const Vertex& a = pa.v;
+  const Vertex& b = pb.v;
+  const Vertex& d = pd.v;
   // Sutherland-Hodgman against the planes the triangle crosses; a triangle gains at most one
   // vertex per plane.
   Vertex buffers[2][9];
@@ -492,8 +518,10 @@ void emitTriangle(Context& c, const Vertex& a, const Vertex& b, const Vertex& d,
   for (int i = 1; i + 1 < count; ++i) drawTriangle(prepared.fragments, window[0], window[i], window[i + 1], flat);
 }
 
-void emitLine(Context& c, const Vertex& a, const Vertex& b, const Vertex& provoking) {
-  const int codeA = outcode(a), codeB = outcode(b);
+void emitLine(Context& c, const Processed& pa, const Processed& pb, const Processed& provoking) {
+  const Vertex& a = pa.v;
+  const Vertex& b = pb.v;
+  const int codeA = pa.code, codeB = pb.code;
   if ((codeA & codeB) != 0) return;
   float t0 = 0, t1 = 1;
   for (int k = 0; k < 6; ++k) {
@@ -509,14 +537,13 @@ void emitLine(Context& c, const Vertex& a, const Vertex& b, const Vertex& provok
   WindowVertex wa, wb;
   toWindow(c, ca, wa);
   toWindow(c, cb, wb);
-  drawLine(prepared.fragments, wa, wb, provoking.colour);
+  drawLine(prepared.fragments, wa, wb, provoking.v.colour);
 }
 
-void emitPoint(Context& c, const Vertex& v) {
-  if (outcode(v) != 0) return;
-  WindowVertex w;
-  toWindow(c, v, w);
-  drawPoint(prepared.fragments, w);
+void emitPoint(Context& c, const Processed& v) {
+  if (v.code != 0) return;
+  WindowVertex scratch;
+  drawPoint(prepared.fragments, windowOf(c, v, scratch));
 }
 
 // ---- Primitive assembly -------------------------------------------------------------------------
@@ -529,7 +556,7 @@ void beginPrimitive(Context& c, GLenum mode) {
 }
 
 // Takes one processed vertex into the primitive being assembled.
-void pushVertex(Context& c, const Vertex& v) {
+void pushVertex(Context& c, const Processed& v) {
   const int64_t index = c.vertexIndex++;
   switch (c.primitive) {
     case GL_POINTS:
@@ -612,14 +639,28 @@ void endPrimitive(Context& c) {
 
 bool validPrimitive(GLenum mode) { return mode <= GL_POLYGON; }
 
-// Reads component count floats at index i of an array; false when the array cannot be read.
-bool fetch(const ClientArray& a, int64_t i, int32_t defaultStride, float* out) {
-  if (!a.enabled || a.data == nullptr || a.type != GL_FLOAT) return false;
-  const int64_t stride = a.stride != 0 ? a.stride : defaultStride;
-  const uint8_t* at = a.data + i * stride;
-  for (int32_t k = 0; k < a.size; ++k) std::memcpy(&out[k], at + 4 * k, sizeof(float));
-  return true;
-}
+// Reads the float components of an enabled array at an index (the caller checks that the array
+// can be read).
+struct ArrayReader {
+  const uint8_t* data;
+  int64_t stride;
+  int32_t size;
+  ArrayReader(const ClientArray& a, int32_t defaultStride)
+      : data(a.data), stride(a.stride != 0 ? a.stride : defaultStride), size(a.size) {}
+  template <int kCapacity>
+  void read(int64_t i, float (&out)[kCapacity]) const {
+    const uint8_t* at = data + i * stride;
+    if (size == 2) {
+      std::memcpy(out, at, 2 * sizeof(float));
+    } else if (size == 3 && kCapacity >= 3) {
+      std::memcpy(out, at, (kCapacity >= 3 ? 3 : 0) * sizeof(float));
+    } else if (size == 4 && kCapacity >= 4) {
+      std::memcpy(out, at, (kCapacity >= 4 ? 4 : 0) * sizeof(float));
+    } else {
+      for (int32_t k = 0; k < size && k < kCapacity; ++k) std::memcpy(&out[k], at + 4 * k, sizeof(float));
+    }
+  }
+};
 
 }  // namespace
 
@@ -784,26 +825,63 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   if (!c.vertexArray.enabled || c.vertexArray.data == nullptr || c.vertexArray.type != GL_FLOAT) return;
   c.used = true;
   beginPrimitive(c, mode);
-  const int32_t positionSize = c.vertexArray.size;
   const bool colours = c.colourArray.enabled && c.colourArray.data != nullptr && c.colourArray.type == GL_FLOAT;
   const bool normals = c.normalArray.enabled && c.normalArray.data != nullptr && c.normalArray.type == GL_FLOAT;
   const bool texCoords = c.texArray.enabled && c.texArray.data != nullptr && c.texArray.type == GL_FLOAT;
-  for (int64_t i = first; i < static_cast<int64_t>(first) + count; ++i) {
-    float position[4] = {0, 0, 0, 1};
-    fetch(c.vertexArray, i, positionSize * 4, position);
-    float colour[4] = {c.currentColour[0], c.currentColour[1], c.currentColour[2], c.currentColour[3]};
+  const ArrayReader positions(c.vertexArray, c.vertexArray.size * 4),
+      colourValues(c.colourArray, c.colourArray.size * 4);
+  const ArrayReader normalValues(c.normalArray, 12), texValues(c.texArray, 8);
+  // Vertices repeated in the arrays (a triangle list shares most of its corners with the triangles
+  // before it) are processed once: the last few distinct inputs are kept with their results, and
+  // an input identical to the bit gives the identical result.
+  constexpr int kCached = 4;
+  struct Input {
+    float position[4], colour[4], normal[3], tex[2];
+  };
+  static_assert(sizeof(Input) == 13 * sizeof(uint32_t), "inputs compare as 13 words");
+  Input keys[kCached];
+  Processed results[kCached];
+  int cached = 0, next = 0;
+  // The entries a triangle being assembled refers to are not replaced before it is drawn.
+  int pinned[2] = {-1, -1};
+  const auto vertexAt = [&](int64_t i) -> const Processed& {
+    Input in = {{0, 0, 0, 1},
+                {c.currentColour[0], c.currentColour[1], c.currentColour[2], c.currentColour[3]},
+                {c.currentNormal[0], c.currentNormal[1], c.currentNormal[2]},
+                {c.currentTex[0], c.currentTex[1]}};
+    positions.read(i, in.position);
     if (colours) {
-      colour[3] = 1;
-      fetch(c.colourArray, i, c.colourArray.size * 4, colour);
+      in.colour[3] = 1;
+      colourValues.read(i, in.colour);
     }
-    float normal[3] = {c.currentNormal[0], c.currentNormal[1], c.currentNormal[2]};
-    if (normals) fetch(c.normalArray, i, 12, normal);
-    float tex[2] = {c.currentTex[0], c.currentTex[1]};
-    if (texCoords) fetch(c.texArray, i, 8, tex);
-    Vertex v;
-    processVertex(c, position, colour, normal, tex, v);
-    pushVertex(c, v);
+    if (normals) normalValues.read(i, in.normal);
+    if (texCoords) texValues.read(i, in.tex);
+    for (int k = 0; k < cached; ++k)
+      if (std::memcmp(&keys[k], &in, sizeof in) == 0) return results[k];
+    int slot = next;
+    while (slot == pinned[0] || slot == pinned[1]) slot = (slot + 1) % kCached;
+    next = (slot + 1) % kCached;
+    if (cached < kCached) ++cached;
+    keys[slot] = in;
+    processVertex(c, in.position, in.colour, in.normal, in.tex, results[slot].v);
+    finishVertex(c, results[slot], true);
+    return results[slot];
+  };
+  const int64_t end = static_cast<int64_t>(first) + count;
+  if (mode == GL_TRIANGLES) {
+    // Straight from the cache, without copies into the primitive being assembled.
+    for (int64_t i = first; i + 2 < end; i += 3) {
+      const Processed& a = vertexAt(i);
+      pinned[0] = static_cast<int>(&a - results);
+      const Processed& b = vertexAt(i + 1);
+      pinned[1] = static_cast<int>(&b - results);
+      const Processed& d = vertexAt(i + 2);
+      pinned[0] = pinned[1] = -1;
+      emitTriangle(c, a, b, d, d);
+    }
+    return;
   }
+  for (int64_t i = first; i < end; ++i) pushVertex(c, vertexAt(i));
   endPrimitive(c);
 }
 
@@ -1282,9 +1360,10 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
   Context& c = context();
   if (!c.inBegin) return;
   const float position[4] = {x, y, z, 1};
-  Vertex v;
-  processVertex(c, position, c.currentColour, c.currentNormal, c.currentTex, v);
-  pushVertex(c, v);
+  Processed p;
+  processVertex(c, position, c.currentColour, c.currentNormal, c.currentTex, p.v);
+  finishVertex(c, p, false);
+  pushVertex(c, p);
 }
 
 void glVertex3fv(const GLfloat* v) {

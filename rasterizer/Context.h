@@ -93,6 +93,16 @@ struct FragmentState {
   int32_t pointSize = 1, lineWidth = 1;
 };
 
+// The largest whole number not above v, as std::floor, for callers that convert it to an integer
+// (a negative zero comes back as zero): a few integer instructions where the floor would otherwise
+// be a library call on targets without a rounding instruction.
+inline float floorToWhole(float v) {
+  // NaN, infinities and magnitudes from 2^23 up are whole already.
+  if (!(v > -8388608.0f && v < 8388608.0f)) return v;
+  const float truncated = static_cast<float>(static_cast<int32_t>(v));
+  return truncated > v ? truncated - 1.0f : truncated;
+}
+
 // Scan conversion (Raster.cpp). Vertices in the frame's orientation; flat is the provoking
 // vertex's colour for flat shading.
 void drawTriangle(const FragmentState& state, const WindowVertex& a, const WindowVertex& b, const WindowVertex& c,

@@ -29,6 +29,22 @@ int32_t toFixed(float v) {
   return static_cast<int32_t>(v < 0 ? v - 0.5f : v + 0.5f);
 }
 
+// The smallest and largest of three, the first of equal ones (as std::min and std::max of a list).
+template <typename T>
+T min3(T a, T b, T c) {
+  T r = a;
+  if (b < r) r = b;
+  if (c < r) r = c;
+  return r;
+}
+template <typename T>
+T max3(T a, T b, T c) {
+  T r = a;
+  if (r < b) r = b;
+  if (r < c) r = c;
+  return r;
+}
+
 int32_t clampColour(int32_t c) { return c < 0 ? 0 : c > (1 << kColourBits) ? (1 << kColourBits) : c; }
 
 bool compare(GLenum func, int32_t value, int32_t reference) {
@@ -55,7 +71,7 @@ bool compare(GLenum func, int32_t value, int32_t reference) {
 // The texel at texture coordinates (s, t): nearest texel, repeat or clamp.
 uint16_t sample(const Texture& t, float s, float tc) {
   const auto index = [](float coordinate, int32_t size, GLenum wrap) {
-    float scaled = std::floor(coordinate * static_cast<float>(size));
+    float scaled = floorToWhole(coordinate * static_cast<float>(size));
     // Far outside the texture only the wrap matters; keep the conversion defined.
     if (!(scaled > -1048576.0f)) scaled = -1048576.0f;
     if (scaled > 1048576.0f) scaled = 1048576.0f;
@@ -83,9 +99,10 @@ uint16_t packModulated(int32_t r, int32_t g, int32_t b, uint16_t texel) {
 }
 
 // Writes one fragment at (x, y) after the alpha and depth tests; colours are fixed point.
-void fragment(const FragmentState& s, int32_t x, int32_t y, int32_t z, const int32_t* colour, float sc, float tc) {
+void fragment(const FragmentState& s, bool alphaTest, int32_t x, int32_t y, int32_t z, const int32_t* colour, float sc,
+              float tc) {
   ENGINE_ASSERT(x >= 0 && x < s.width && y >= 0 && y < s.height, "fragments lie inside the frame");
-  if (s.alphaTest && !compare(s.alphaFunc, clampColour(colour[3]), s.alphaRef)) return;
+  if (alphaTest && !compare(s.alphaFunc, clampColour(colour[3]), s.alphaRef)) return;
   const int32_t offset = y * s.width + x;
   if (s.depthTest) {
     const int32_t depth = std::clamp(z, 0, kDepthMax) >> kDepthFractionBits;
@@ -106,7 +123,7 @@ struct Edge {
   int64_t value;         // at the first pixel centre of the current row
 };
 
-Edge makeEdge(const WindowVertex& p, const WindowVertex& q, int32_t x0, int32_t y0) {
+inline Edge makeEdge(const WindowVertex& p, const WindowVertex& q, int32_t x0, int32_t y0) {
   const int64_t dx = static_cast<int64_t>(q.x) - p.x, dy = static_cast<int64_t>(q.y) - p.y;
   const int64_t px = static_cast<int64_t>(x0) * kSubpixels + kSubpixels / 2 - p.x;
   const int64_t py = static_cast<int64_t>(y0) * kSubpixels + kSubpixels / 2 - p.y;
@@ -125,8 +142,10 @@ struct Plane {
 };
 
 // kPerspective: colours (when smooth) and texture coordinates are interpolated with perspective
-// correction, through 1/w at every pixel; otherwise colours are linear in the window.
-template <bool kTextured, bool kSmooth, bool kPerspective>
+// correction, through 1/w at every pixel; otherwise colours are linear in the window. kAlpha:
+// the alpha test is on (alpha is interpolated for it). kLessDepth: the common case of lit models,
+// depth test less, no texture and no alpha test, written without the general fragment stage.
+template <bool kTextured, bool kSmooth, bool kPerspective, bool kAlpha, bool kLessDepth>
 void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVertex& b, const WindowVertex& c,
                   const float* flat, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
   // Gradients per subpixel from the snapped positions.
@@ -156,7 +175,7 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   int32_t flatColour[4] = {};
   if (!kSmooth) fixedColour(flat, flatColour);
   // Alpha is needed only for the alpha test.
-  const int channels = s.alphaTest ? 4 : 3;
+  constexpr int channels = kAlpha ? 4 : 3;
   if (kSmooth && kPerspective) {
     for (int k = 0; k < channels; ++k)
       colourPlanes[k] = plane(a.colour[k] * a.invW, b.colour[k] * b.invW, c.colour[k] * c.invW);
@@ -209,14 +228,13 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
       }
       ENGINE_ASSERT(y >= 0 && y < s.height && x >= 0, "triangle rows and runs are clipped to the frame");
       uint16_t* pixel = s.colour + static_cast<std::ptrdiff_t>(y) * s.width;
-      uint16_t* depth = s.depth != nullptr ? s.depth + static_cast<std::ptrdiff_t>(y) * s.width : nullptr;
-      const bool simpleDepth = s.depthTest && s.depthFunc == GL_LESS && !s.alphaTest && !kTextured;
+      uint16_t* depth = kLessDepth ? s.depth + static_cast<std::ptrdiff_t>(y) * s.width : nullptr;
       while (x <= x1 && (v0 | v1 | v2) >= 0) {
         float invW = 0;
         if (kPerspective) invW = w != 0 ? 1.0f / w : 0.0f;
         if (kSmooth && kPerspective)
           for (int k = 0; k < channels; ++k) colour[k] = toFixed(colourW[k] * invW * kColourOne);
-        if (simpleDepth) {
+        if (kLessDepth) {
           // The common case of lit models: depth less, no texture, no alpha test.
           const int32_t d =
               static_cast<int32_t>(static_cast<uint32_t>(std::clamp(z, 0, kDepthMax)) >> kDepthFractionBits);
@@ -225,9 +243,9 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
             pixel[x] = pack(clampColour(colour[0]), clampColour(colour[1]), clampColour(colour[2]));
           }
         } else if (kTextured) {
-          fragment(s, x, y, z, colour, sw * invW, tw * invW);
+          fragment(s, kAlpha, x, y, z, colour, sw * invW, tw * invW);
         } else {
-          fragment(s, x, y, z, colour, 0, 0);
+          fragment(s, kAlpha, x, y, z, colour, 0, 0);
         }
         v0 += e0.stepX;
         v1 += e1.stepX;
@@ -256,6 +274,18 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   }
 }
 
+// The fill for the alpha test and depth mode of one triangle.
+template <bool kTextured, bool kSmooth, bool kPerspective>
+void fill(bool alphaTest, bool lessDepth, const FragmentState& s, const WindowVertex& a, const WindowVertex& b,
+          const WindowVertex& c, const float* flat, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  if (alphaTest)
+    fillTriangle<kTextured, kSmooth, kPerspective, true, false>(s, a, b, c, flat, x0, x1, y0, y1);
+  else if (!kTextured && lessDepth)
+    fillTriangle<kTextured, kSmooth, kPerspective, false, !kTextured>(s, a, b, c, flat, x0, x1, y0, y1);
+  else
+    fillTriangle<kTextured, kSmooth, kPerspective, false, false>(s, a, b, c, flat, x0, x1, y0, y1);
+}
+
 }  // namespace
 
 void drawTriangle(const FragmentState& s, const WindowVertex& a, const WindowVertex& b0, const WindowVertex& c0,
@@ -272,8 +302,8 @@ void drawTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   const WindowVertex& c = area > 0 ? b0 : c0;
 
   // Pixels whose centres lie in the triangle's bounding box, inside the frame.
-  const int32_t minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-  const int32_t minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+  const int32_t minX = min3(a.x, b.x, c.x), maxX = max3(a.x, b.x, c.x);
+  const int32_t minY = min3(a.y, b.y, c.y), maxY = max3(a.y, b.y, c.y);
   const int64_t half = kSubpixels / 2;
   const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(0, ceilDiv(minX - half)));
   const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(s.width - 1, floorDiv(maxX - half)));
@@ -284,32 +314,33 @@ void drawTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   // An alpha test that every fragment of the triangle passes is left out, and one that none passes
   // drops the triangle: alpha lies between the vertices' alphas, and these tests pass on one side
   // of the reference.
-  FragmentState tested = s;
+  bool alphaTest = s.alphaTest;
   if (s.alphaTest && s.alphaFunc != GL_EQUAL && s.alphaFunc != GL_NOTEQUAL) {
-    const float minAlpha = s.smooth ? std::min({a.colour[3], b.colour[3], c.colour[3]}) : flat[3];
-    const float maxAlpha = s.smooth ? std::max({a.colour[3], b.colour[3], c.colour[3]}) : flat[3];
+    const float minAlpha = s.smooth ? min3(a.colour[3], b.colour[3], c.colour[3]) : flat[3];
+    const float maxAlpha = s.smooth ? max3(a.colour[3], b.colour[3], c.colour[3]) : flat[3];
     const auto fixedAlpha = [](float v) { return std::clamp(toFixed(v * kColourOne), 0, 1 << kColourBits); };
     const bool low = compare(s.alphaFunc, fixedAlpha(minAlpha), s.alphaRef);
     const bool high = compare(s.alphaFunc, fixedAlpha(maxAlpha), s.alphaRef);
     if (!low && !high) return;
-    if (low && high) tested.alphaTest = false;
+    if (low && high) alphaTest = false;
   }
   // Smooth colours need perspective correction where depth changes across the triangle: where 1/w
   // varies by more than 1/64, linear colours could be a level off.
-  const float minInvW = std::min({a.invW, b.invW, c.invW}), maxInvW = std::max({a.invW, b.invW, c.invW});
+  const float minInvW = min3(a.invW, b.invW, c.invW), maxInvW = max3(a.invW, b.invW, c.invW);
   const bool slanted = maxInvW - minInvW > minInvW * (1.0f / 64.0f);
+  const bool lessDepth = s.depthTest && s.depthFunc == GL_LESS && !alphaTest;
   if (s.texture != nullptr) {
     if (s.smooth)
-      fillTriangle<true, true, true>(tested, a, b, c, flat, x0, x1, y0, y1);
+      fill<true, true, true>(alphaTest, false, s, a, b, c, flat, x0, x1, y0, y1);
     else
-      fillTriangle<true, false, true>(tested, a, b, c, flat, x0, x1, y0, y1);
+      fill<true, false, true>(alphaTest, false, s, a, b, c, flat, x0, x1, y0, y1);
   } else if (s.smooth) {
     if (slanted)
-      fillTriangle<false, true, true>(tested, a, b, c, flat, x0, x1, y0, y1);
+      fill<false, true, true>(alphaTest, lessDepth, s, a, b, c, flat, x0, x1, y0, y1);
     else
-      fillTriangle<false, true, false>(tested, a, b, c, flat, x0, x1, y0, y1);
+      fill<false, true, false>(alphaTest, lessDepth, s, a, b, c, flat, x0, x1, y0, y1);
   } else {
-    fillTriangle<false, false, false>(tested, a, b, c, flat, x0, x1, y0, y1);
+    fill<false, false, false>(alphaTest, lessDepth, s, a, b, c, flat, x0, x1, y0, y1);
   }
 }
 
@@ -346,7 +377,7 @@ void drawLine(const FragmentState& s, const WindowVertex& a, const WindowVertex&
     const int64_t first = centre - (s.lineWidth - 1) / 2;
     for (int64_t m = std::max<int64_t>(0, first); m < std::min<int64_t>(minorLimit, first + s.lineWidth); ++m) {
       const int32_t x = static_cast<int32_t>(xMajor ? i : m), y = static_cast<int32_t>(xMajor ? m : i);
-      fragment(s, x, y, z, colour, sc, tc);
+      fragment(s, s.alphaTest, x, y, z, colour, sc, tc);
     }
   }
 }
@@ -361,7 +392,7 @@ void drawPoint(const FragmentState& s, const WindowVertex& a) {
   const int64_t top = floorDiv(a.y - (size - 1) * (kSubpixels / 2));
   for (int64_t y = std::max<int64_t>(0, top); y < std::min<int64_t>(s.height, top + size); ++y)
     for (int64_t x = std::max<int64_t>(0, left); x < std::min<int64_t>(s.width, left + size); ++x)
-      fragment(s, static_cast<int32_t>(x), static_cast<int32_t>(y), z, colour, a.tex[0], a.tex[1]);
+      fragment(s, s.alphaTest, static_cast<int32_t>(x), static_cast<int32_t>(y), z, colour, a.tex[0], a.tex[1]);
 }
 
 void clearDepth(const FragmentState& s, uint16_t value) {
