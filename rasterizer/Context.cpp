@@ -372,6 +372,7 @@ void light(const Context& c, const float* eye, const float* normal, const float*
         const float cosine = -dot3(toLight, l.spotDirection);
         if (cosine < l.spotCosCutoff) continue;
         // The spot exponent as a whole power.
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): exponents are 0 ... 128; this rounding is the same everywhere
         const int power = static_cast<int>(l.spotExponent + 0.5f);
         float spot = 1;
         for (int e = 0; e < power; ++e) spot = spot * cosine;
@@ -857,6 +858,8 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (normals) normalValues.read(i, in.normal);
     if (texCoords) texValues.read(i, in.tex);
     for (int k = 0; k < cached; ++k)
+      // Bit for bit on purpose: equal bits give equal results, and Input has no padding (above).
+      // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
       if (std::memcmp(&keys[k], &in, sizeof in) == 0) return results[k];
     int slot = next;
     while (slot == pinned[0] || slot == pinned[1]) slot = (slot + 1) % kCached;

@@ -25,6 +25,8 @@ using GLclampf = float;
 using GLdouble = double;
 using GLclampd = double;
 
+// GL's own names for its constants, as the 3D layer writes them.
+// NOLINTBEGIN(readability-identifier-naming)
 // Boolean values and the error-free answer.
 inline constexpr GLboolean GL_FALSE = 0;
 inline constexpr GLboolean GL_TRUE = 1;
@@ -180,6 +182,7 @@ inline constexpr GLenum GL_CLAMP_TO_EDGE = 0x812F;
 // Clear masks.
 inline constexpr GLbitfield GL_DEPTH_BUFFER_BIT = 0x00000100;
 inline constexpr GLbitfield GL_COLOR_BUFFER_BIT = 0x00004000;
+// NOLINTEND(readability-identifier-naming)
 
 #define RASTERIZER_GL_ENTRY_POINTS(X)                                                                                  \
   X(void, glAlphaFunc, (GLenum func, GLclampf ref), (func, ref))                                                       \

@@ -153,8 +153,9 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   const float ex2 = static_cast<float>(c.x - a.x), ey2 = static_cast<float>(c.y - a.y);
   const float det = ex1 * ey2 - ex2 * ey1;
   const float invDet = 1.0f / det;
-  const float originX = static_cast<float>(x0 * kSubpixels + kSubpixels / 2 - a.x);
-  const float originY = static_cast<float>(y0 * kSubpixels + kSubpixels / 2 - a.y);
+  constexpr int32_t kHalfSubpixels = kSubpixels / 2;  // pixel centres
+  const float originX = static_cast<float>(x0 * kSubpixels + kHalfSubpixels - a.x);
+  const float originY = static_cast<float>(y0 * kSubpixels + kHalfSubpixels - a.y);
   const auto plane = [&](float fa, float fb, float fc) {
     const float d1 = fb - fa, d2 = fc - fa;
     const float perX = (d1 * ey2 - d2 * ey1) * invDet;
@@ -175,12 +176,12 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
   int32_t flatColour[4] = {};
   if (!kSmooth) fixedColour(flat, flatColour);
   // Alpha is needed only for the alpha test.
-  constexpr int channels = kAlpha ? 4 : 3;
+  constexpr int kChannels = kAlpha ? 4 : 3;
   if (kSmooth && kPerspective) {
-    for (int k = 0; k < channels; ++k)
+    for (int k = 0; k < kChannels; ++k)
       colourPlanes[k] = plane(a.colour[k] * a.invW, b.colour[k] * b.invW, c.colour[k] * c.invW);
   } else if (kSmooth) {
-    for (int k = 0; k < channels; ++k) {
+    for (int k = 0; k < kChannels; ++k) {
       colourPlanes[k] = plane(a.colour[k] * kColourOne, b.colour[k] * kColourOne, c.colour[k] * kColourOne);
       colourSteps[k] = toFixed(colourPlanes[k].perX);
       colourStepsY[k] = toFixed(colourPlanes[k].perY);
@@ -212,10 +213,10 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
       int32_t colour[4] = {0, 0, 0, 1 << kColourBits};
       float colourW[4] = {};
       if (kSmooth && kPerspective) {
-        for (int k = 0; k < channels; ++k)
+        for (int k = 0; k < kChannels; ++k)
           colourW[k] = colourPlanes[k].atOrigin + colourPlanes[k].perY * rowY + colourPlanes[k].perX * runX;
       } else if (kSmooth) {
-        for (int k = 0; k < channels; ++k)
+        for (int k = 0; k < kChannels; ++k)
           colour[k] = static_cast<int32_t>(colourRow[k] + run * static_cast<uint32_t>(colourSteps[k]));
       } else {
         std::memcpy(colour, flatColour, sizeof colour);
@@ -233,7 +234,7 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
         float invW = 0;
         if (kPerspective) invW = w != 0 ? 1.0f / w : 0.0f;
         if (kSmooth && kPerspective)
-          for (int k = 0; k < channels; ++k) colour[k] = toFixed(colourW[k] * invW * kColourOne);
+          for (int k = 0; k < kChannels; ++k) colour[k] = toFixed(colourW[k] * invW * kColourOne);
         if (kLessDepth) {
           // The common case of lit models: depth less, no texture, no alpha test.
           const int32_t d =
@@ -252,9 +253,9 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
         v2 += e2.stepX;
         z = static_cast<int32_t>(static_cast<uint32_t>(z) + static_cast<uint32_t>(zStep));
         if (kSmooth && kPerspective) {
-          for (int k = 0; k < channels; ++k) colourW[k] = colourW[k] + colourPlanes[k].perX;
+          for (int k = 0; k < kChannels; ++k) colourW[k] = colourW[k] + colourPlanes[k].perX;
         } else if (kSmooth) {
-          for (int k = 0; k < channels; ++k)
+          for (int k = 0; k < kChannels; ++k)
             colour[k] = static_cast<int32_t>(static_cast<uint32_t>(colour[k]) + static_cast<uint32_t>(colourSteps[k]));
         }
         if (kPerspective) w = w + wPlane.perX;
@@ -270,7 +271,7 @@ void fillTriangle(const FragmentState& s, const WindowVertex& a, const WindowVer
     e2.value += e2.stepY;
     zRow += static_cast<uint32_t>(zStepY);
     if (kSmooth && !kPerspective)
-      for (int k = 0; k < channels; ++k) colourRow[k] += static_cast<uint32_t>(colourStepsY[k]);
+      for (int k = 0; k < kChannels; ++k) colourRow[k] += static_cast<uint32_t>(colourStepsY[k]);
   }
 }
 

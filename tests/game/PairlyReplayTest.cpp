@@ -391,7 +391,8 @@ TEST_F(PairlyReplay, HarnessRejectsBadScriptsAndOptionsBeforeStarting) {
 }
 
 // The game's own executable takes the harness options: the same script gives the same frames, byte
-// for byte, and the same output as the harness program. Arguments it does not know are the game's.
+// for byte, and the same output as the harness program. Arguments that are not options are the
+// game's (an unknown "--" option is refused, which ProgramOptions tests).
 TEST_F(PairlyReplay, TheGameTakesTheHarnessOptionsAndPlaysTheSameFrames) {
   const std::vector<Grid> deals = dealsFor(kSeed, 1);
   Script script;
@@ -406,10 +407,9 @@ TEST_F(PairlyReplay, TheGameTakesTheHarnessOptionsAndPlaysTheSameFrames) {
   const ChildResult harness =
       runChild(PAIRLY_REPLAY, {"--data", dir.string(), "--script", scriptPath.string(), "--seed", std::to_string(kSeed),
                                "--max-frames", frames, "--dump-dir", (dir / "harness").string(), "--dump-every", "7"});
-  const ChildResult game =
-      runChild(PAIRLY, {"--headless", "--replay", scriptPath.string(), "--data", dir.string(), "--seed",
-                        std::to_string(kSeed), "--max-frames", frames, "--dump-dir", (dir / "game").string(),
-                        "--dump-every", "7", "--a-game-option", "its-value"});
+  const ChildResult game = runChild(
+      PAIRLY, {"--headless", "--replay", scriptPath.string(), "--data", dir.string(), "--seed", std::to_string(kSeed),
+               "--max-frames", frames, "--dump-dir", (dir / "game").string(), "--dump-every", "7", "a-game-argument"});
   ASSERT_EQ(harness.status, 0) << harness.err;
   ASSERT_EQ(game.status, 0) << game.err;
   EXPECT_EQ(game.out, harness.out);
