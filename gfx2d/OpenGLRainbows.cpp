@@ -115,20 +115,20 @@ void OpenGLRainbows::releaseSlot(int64_t n) {
   if (Sprite* s = sprites.findMade(slot)) releaseSprite(*s);
 }
 
-bool OpenGLRainbows::decodeInto(Sprite& target, const ResolvedFile& file, int32_t key) {
+bool OpenGLRainbows::decodeInto(Sprite& sprite, const ResolvedFile& file, int32_t key) {
   RgbaImage image;
   if (!file.rewind() || !decodePicture(image, file.file(), file.path().c_str(), key)) return false;
   if (image.width == 0 || image.height == 0) return false;
-  convertImage(target, image);
-  return target.pixels != nullptr;
+  convertImage(sprite, image);
+  return sprite.pixels != nullptr;
 }
 
 bool OpenGLRainbows::loadSlot(int64_t n, const ResolvedFile& file, int32_t key) {
   if (n < 0 || n >= kSpriteSlotCount) return false;
   releaseSlot(n);
-  Sprite& target = sprites[n];
-  if (!decodeInto(target, file, key)) return false;
-  setSlotSizes(n, target.width, target.height);
+  Sprite& sprite = sprites[n];
+  if (!decodeInto(sprite, file, key)) return false;
+  setSlotSizes(n, sprite.width, sprite.height);
   return true;
 }
 

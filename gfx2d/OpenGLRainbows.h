@@ -100,5 +100,5 @@ class OpenGLRainbows {
 
  private:
   void resetSlotTables(int32_t n);
-  bool decodeInto(Sprite& target, const ResolvedFile& file, int32_t key);
+  bool decodeInto(Sprite& sprite, const ResolvedFile& file, int32_t key);
 };

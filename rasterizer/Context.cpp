@@ -1,5 +1,14 @@
 // The rasterizer's state, the entry points of Gl.h, and vertex processing: transformation,
 // lighting, primitive assembly, clipping and the viewport transform.
+//
+// Sections, in order (search for "// ---- NAME"):
+//   Arithmetic with a fixed evaluation order   sine, cosine, matrix and vector products
+//   State                                      what the entry points set, and processed vertices
+//   Vertex processing                          transformation and lighting of one vertex
+//   Clipping and the window                    clipping to the view volume, the viewport transform
+//   Primitive assembly                         points, lines and triangles from the vertex stream
+//   Entry points                               the gl... functions of Gl.h
+//   The frame and the context                  attaching the frame and depth buffer, resetting
 #include "rasterizer/Context.h"
 
 #include <algorithm>
