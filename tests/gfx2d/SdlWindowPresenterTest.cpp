@@ -10,27 +10,11 @@
 #include <vector>
 
 #include "PictureFiles.h"
+#include "TestFolder.h"
 #include "gfx2d/ImageLoader.h"
 #include "gfx2d/host/SdlWindowPresenter.h"
 
 namespace {
-
-// A folder of the test's own in the temporary folder, removed with everything in it when the test
-// ends, however it ends.
-class OwnFolder {
- public:
-  explicit OwnFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~OwnFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  OwnFolder(const OwnFolder&) = delete;
-  OwnFolder& operator=(const OwnFolder&) = delete;
-  std::string path;  // empty when it could not be made
-};
 
 TEST(SdlWindowPresenterScale, LargestWholeFactorThatFits) {
   struct Case {
@@ -71,11 +55,11 @@ TEST(SdlWindowPresenter, ShowsScaledFramesAndSavesScreenshots) {
   EXPECT_EQ(pixelOf(2 * s - 1, 1 * s)[0], 0);
   EXPECT_EQ((pixelOf(320 * s - 1, 240 * s - 1)), (std::array<int, 3>{255, 255, 255}));
 
-  const OwnFolder folder("shot");
-  ASSERT_FALSE(folder.path.empty());
+  const TestFolder folder;
+  ASSERT_FALSE(folder.root().empty());
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(folder.path.c_str()), 0);
+  ASSERT_EQ(chdir(folder.root().c_str()), 0);
   char here[4096];  // the folder as the system names it (the temporary folder may be a link)
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   testing::internal::CaptureStderr();
@@ -121,12 +105,12 @@ TEST(SdlWindowPresenter, ScreenshotsGoToTheDataFolderWhenTheProgramFolderIsNotWr
   frame[0] = 0xF800;
   presenter.show(frame.data(), 320, 240);
 
-  const OwnFolder goneFolder("shotgone");
-  const OwnFolder dataFolder("shotdata");
-  ASSERT_FALSE(goneFolder.path.empty());
-  ASSERT_FALSE(dataFolder.path.empty());
-  const char* gone = goneFolder.path.c_str();
-  const char* data = dataFolder.path.c_str();
+  const TestFolder goneFolder;
+  const TestFolder dataFolder;
+  ASSERT_FALSE(goneFolder.root().empty());
+  ASSERT_FALSE(dataFolder.root().empty());
+  const char* gone = goneFolder.root().c_str();
+  const char* data = dataFolder.root().c_str();
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   const char* oldDataHome = std::getenv("XDG_DATA_HOME");
