@@ -27,9 +27,9 @@ class ProgramOptions : public testing::TestWithParam<ProgramCase> {};
 TEST_P(ProgramOptions, AnswerWithoutOpeningAWindow) {
   const ProgramCase& c = GetParam();
   std::vector<std::string> environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
-                                          "SDL_AUDIODRIVER=dummy"};
+                                          "SDL_AUDIODRIVER=dummy", "PROBE_SCENARIO=echo"};
   environment.insert(environment.end(), c.environment.begin(), c.environment.end());
-  const ChildResult child = runChild(HELP_PROBE, c.arguments, environment);
+  const ChildResult child = runChild(OPTIONS_PROBE, c.arguments, environment);
   EXPECT_EQ(child.status, c.status) << child.out << child.err;
   for (const char* text : c.inOut) EXPECT_NE(child.out.find(text), std::string::npos) << text << " in\n" << child.out;
   for (const char* text : c.inErr) EXPECT_NE(child.err.find(text), std::string::npos) << text << " in\n" << child.err;
