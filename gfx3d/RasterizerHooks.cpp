@@ -33,13 +33,6 @@ void setCurrentColour(float r, float g, float b, float a) {
   if (glContextExists()) glColor4f(r, g, b, a);
 }
 
-// 2D drawing is about to read or write the BackBuffer: land GL's drawing in it first, and
-// remember that GL's copy will be out of date afterwards.
-void finishBeforeDraw2D() {
-  finishGlDrawing();
-  markBackBufferChanged();
-}
-
 }  // namespace
 
 void connectRasterizerHooks(Rainbows3D& scene) {
@@ -48,7 +41,9 @@ void connectRasterizerHooks(Rainbows3D& scene) {
   rasterizerLink.probeExtensions = probeExtensionsNow;
   rasterizerLink.deleteTextures = deleteTextures;
   rasterizerLink.setCurrentColour = setCurrentColour;
-  rasterizerLink.finishBeforeDraw2D = finishBeforeDraw2D;
+  // The rasterizer draws straight into the BackBuffer: 2D drawing has nothing to wait for, so that
+  // hook stays empty and costs the 2D paths nothing.
+  rasterizerLink.finishBeforeDraw2D = nullptr;
   rasterizerLink.resetFrameFlag = resetFrameFlag;
   if (screen.backPixels != nullptr) setGlFrameBuffer(screen.backPixels, screen.screenWidth, screen.screenHeight);
 }
