@@ -1,6 +1,6 @@
-// packfile and objconvert as a game maker runs them: --help answers the usage on standard output
-// with status 0, a mistaken command line the usage on standard error with status 2, and a plain
-// use still works.
+// packfile, objconvert and the terminal examples as a game maker runs them: --help answers the usage
+// on standard output with status 0, a mistaken command line the usage on standard error with status
+// 2, and a plain use still works.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -52,6 +52,11 @@ const CommandLineCase kCases[] = {
     {"ObjconvertColourNotHex", OBJCONVERT_PROGRAM, {"a.obj", "b.ddd", "--colour", "red"}, 2, nullptr, "six hex digits"},
     {"ObjconvertColourMissing", OBJCONVERT_PROGRAM, {"a.obj", "b.ddd", "--colour"}, 2, nullptr, "six hex digits"},
     {"ObjconvertThreeFiles", OBJCONVERT_PROGRAM, {"a.obj", "b.ddd", "c.ddd"}, 2, nullptr, "one file name too many"},
+    // Before it knew --help, sound-demo took it for its folder and started playing.
+    {"SoundDemoHelp", SOUND_DEMO_PROGRAM, {"--help"}, 0, "usage: sound-demo [DIR]", nullptr},
+    {"SoundDemoUnknownOption", SOUND_DEMO_PROGRAM, {"--loud"}, 2, nullptr, "usage: sound-demo [DIR]"},
+    {"NetChatHelp", NET_CHAT_PROGRAM, {"--help"}, 0, "usage: net-chat host NAME", nullptr},
+    {"NetChatMistake", NET_CHAT_PROGRAM, {"serve", "me"}, 2, nullptr, "usage: net-chat host NAME"},
 };
 
 class ToolCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
