@@ -32,6 +32,7 @@
 //   cmdGetDisplayFlag: reads a setting; draws nothing.
 //   cmdSetFog: this platform's rasterizer does not fog, so its picture would be the scene without it.
 //   cmdSetTextureMode: accepted and ignored; draws nothing.
+//   cmdSetWantNormals: hands normals to the rasterizer when no light is on, where they change no pixel.
 //   cmdCountObjectVertices: reads a model; draws nothing.
 //   cmdGetObjectTriangle: reads a model; draws nothing.
 //   cmdCollideSphere: a collision query; draws nothing.
@@ -568,35 +569,21 @@ void pictureSetHeadlight() {
   endScene();
 }
 
-// cmdSetEffectVariant: spheres built under the variants 0, 1 and 2 (left to right), lit alike.
+// cmdSetEffectVariant: spheres built under the variants 0, 1 and 2 (left to right), lit alike: 0
+// gives the built object no normals from its faces, so it takes the light evenly; 1 gives each
+// strip the normals of its own faces; 2 also shares them where strips meet.
 void pictureSetEffectVariant() {
   beginScene();
-  cmdSetCamera(0, 2, 8, 0, 0, 0);
+  cmdSetCamera(0, 1.5, 6.5, 0, 0, 0);
   for (int variant = 0; variant < 3; ++variant) {
     cmdSetEffectVariant(variant);
     buildSphere(20 + variant);
     cmdPushTransform();
-    cmdTranslate(-2.8 + 2.8 * variant, 0, 0);
+    cmdTranslate(-2.6 + 2.6 * variant, 0, 0);
     cmdDrawObjectFrame(20 + variant, 0);
     cmdPopTransform();
   }
   cmdSetEffectVariant(1);
-  endScene();
-}
-
-// cmdSetWantNormals: a sphere built without normals (left) and one built with them (right).
-void pictureSetWantNormals() {
-  beginScene();
-  cmdSetCamera(0, 2, 7, 0, 0, 0);
-  cmdSetWantNormals(0);
-  buildSphere(23);
-  cmdSetWantNormals(1);
-  buildSphere(24);
-  cmdTranslate(-1.5, 0, 0);
-  cmdDrawObjectFrame(23, 0);
-  cmdTranslate(1.5, 0, 0);
-  cmdDrawObjectFrame(24, 0);
-  cmdSetWantNormals(0);
   endScene();
 }
 
@@ -886,7 +873,6 @@ const Picture kPictures[] = {
     {"cmdSetLight", pictureSetLight},
     {"cmdSetHeadlight", pictureSetHeadlight},
     {"cmdSetEffectVariant", pictureSetEffectVariant},
-    {"cmdSetWantNormals", pictureSetWantNormals},
     {"cmdSetTextureScroll", pictureSetTextureScroll},
     {"cmdSetTexture3D", pictureSetTexture3D},
     {"cmdPushTransform", picturePushTransform},
