@@ -717,8 +717,8 @@ void pictureDrawAxes() {
 void pictureDrawSprite3D() {
   beginScene();
   cmdSetLight(0, 0, 0, 0, 0, 0, 0, 0, 0);
-  cmdDrawLine3D(-2, -1, 3, 2, -1, -9, 1, rgb(200, 200, 200));
-  for (int i = 0; i < 5; ++i) cmdDrawSprite3D(kCard, -2 + i, -1, 3 - 3 * i, 0.05);
+  cmdDrawLine3D(-1.5, -1, 2, 2.5, -1, -10, 1, rgb(200, 200, 200));
+  for (int i = 0; i < 5; ++i) cmdDrawSprite3D(kCard, -1.5 + i, -1, 2 - 3 * i, 0.05);
   endScene();
 }
 
@@ -735,7 +735,7 @@ void pictureProject3D() {
 }
 
 // cmdUnproject3D: the screen point (120, 30) at depth 0.95 taken back into the scene; the 3D point
-// drawn there lands in the 2D cross.
+// drawn there lands in the middle of the 2D cross.
 void pictureUnproject3D() {
   beginScene();
   cmdDrawObjectFrame(kCube, 0);
@@ -744,8 +744,10 @@ void pictureUnproject3D() {
   cmdSetLight(0, 0, 0, 0, 0, 0, 0, 0, 0);
   cmdDrawPoint3D(x, y, z, 4, rgb(250, 210, 40));
   endScene();
-  cmdDrawLine(112, 30, 128, 30, rgb(255, 255, 255));
-  cmdDrawLine(120, 22, 120, 38, rgb(255, 255, 255));
+  cmdDrawLine(110, 30, 116, 30, rgb(255, 255, 255));
+  cmdDrawLine(124, 30, 130, 30, rgb(255, 255, 255));
+  cmdDrawLine(120, 20, 120, 26, rgb(255, 255, 255));
+  cmdDrawLine(120, 34, 120, 40, rgb(255, 255, 255));
 }
 
 // cmdDrawObject: the two-frame pyramid blended between its frames by t = 0, 0.5 and 1.
