@@ -3,7 +3,9 @@
 // 2, and a plain use still works.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,27 @@ TEST(ToolCommandLinePlainUse, PackAndConvertStillWork) {
   EXPECT_EQ(converted.status, 0) << converted.err;
   EXPECT_NE(converted.out.find("1 triangles"), std::string::npos) << converted.out;
   EXPECT_TRUE(std::filesystem::exists(folder.path() + "/tri.ddd"));
+}
+
+// The 2D tour passes its fade picture through a temporary folder; it used to leave one behind in
+// /tmp on every run.
+TEST(ToolCommandLinePlainUse, TheTwoDimensionalTourLeavesNoTemporaryFolder) {
+  const auto toursFolders = [] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("gfx2d-demo-")) names.insert(name);
+    }
+    return names;
+  };
+  const std::set<std::string> before = toursFolders();
+  TemporaryDirectory temporary;
+  TemporaryDirectory work;
+  const ChildResult tour =
+      runChild(GFX2D_DEMO_PROGRAM, {"--headless", "--seconds", "2"}, {"TMPDIR=" + temporary.path()}, work.path());
+  EXPECT_EQ(tour.status, 0) << tour.err;
+  EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "the tour left its folder behind";
+  EXPECT_EQ(toursFolders(), before) << "the tour left a folder in /tmp";
 }
 
 }  // namespace
