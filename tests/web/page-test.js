@@ -169,7 +169,7 @@ function changedIn(a, b, x, y, size) {
 }
 
 // The example pages the build makes; each must be on the index (Pairly's own page is checked above).
-const kExamplePages = ['gfx2d-demo.html', 'model-viewer.html', 'pathfind-demo.html'];
+const kExamplePages = ['gfx2d-demo.html', 'model-viewer.html', 'pathfind-demo.html', 'sound-demo.html'];
 
 // Pixels of an RGBA frame (320 wide) in rows from..to - 1 that differ from every colour of `colours`.
 function pixelsOtherThan(rgba, colours, from, to) {
@@ -195,6 +195,25 @@ const kExampleChecks = {
     return {ok: model > 3000 && moved > 200 && background[0].join() !== background[1].join(),
             what: 'the 3D model is drawn over the 2D background and turns',
             detail: `${model} model pixels, ${moved} of the centre's pixels changed in 0.7 s`};
+  },
+  // Silent until the first press; B (the X key) then plays the low tone through the page's Web
+  // Audio, and the canvas shows it: its row's play head and the oscilloscope at the bottom move.
+  'sound-demo.html': async (page) => {
+    const playing = () => page.evaluate(() => SDL.channels.filter((c) => c.audio && !c.audio.paused).length);
+    const before = {audio: await page.evaluate(() => Module.engine.audioState()), channels: await playing(),
+                    frame: await shownFrame(page)};
+    await page.focus('#screen');
+    await page.keyboard.press('KeyX', {delay: 40});
+    await sleep(150);
+    const after = {audio: await page.evaluate(() => Module.engine.audioState()), channels: await playing(),
+                   frame: await shownFrame(page)};
+    const scope = changedIn(before.frame, after.frame, 0, 200, 32) + changedIn(before.frame, after.frame, 160, 200, 32);
+    const row = changedIn(before.frame, after.frame, 118, 70, 22);
+    return {ok: before.audio === 'suspended' && before.channels === 0 && after.audio === 'running' &&
+                after.channels > 0 && scope > 20 && row > 20,
+            what: 'silent until a press, then it plays a sample through the page\'s audio and shows it',
+            detail: `audio ${before.audio} then ${after.audio}, ${before.channels} then ${after.channels} ` +
+                `channels playing, ${scope} oscilloscope and ${row} waveform pixels changed`};
   },
 };
 
