@@ -105,7 +105,8 @@ async function openPage(browser, {viewport = kDesktop, before = null, beforeArgu
   page.on('console', (message) => {
     if (message.type() === 'error') watch.errors.push(message.text());
   });
-  page.on('pageerror', (error) => watch.errors.push(error.message));
+  // (What a page throws need not be an Error: emscripten's SDL throws plain text for what it lacks.)
+  page.on('pageerror', (error) => watch.errors.push(`uncaught: ${error.message || String(error)}`));
   page.on('requestfailed', (request) => watch.errors.push(`request failed: ${request.url()}`));
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
