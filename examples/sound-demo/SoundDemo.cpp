@@ -6,9 +6,9 @@
 //   sound-demo --headless --shot FILE    the window while a sample and the music play, saved as a BMP
 //
 // Without DIR the demo writes its sound files into a fresh temporary directory first (the files of
-// tools/soundgen) and removes it at the end. A web page is given them packed into it: a browser
-// plays only the sound files that came with the page. Terminal keys are read one at a time from standard
-// input (raw mode on a terminal; piped input works too, so the demo can be scripted):
+// tools/soundgen; in a web page, in the page's memory) and removes it at the end. Terminal keys are
+// read one at a time from standard input (raw mode on a terminal; piped input works too, so the
+// demo can be scripted):
 //   1-4  play a sample at the current pan and volume      m  music on (loops)    s  music off
 //   ,/.  pan left / right                                 x  stop all samples    p  what still plays
 //   -/+  volume down / up                                 w  wait half a second  q  quit

@@ -199,6 +199,7 @@ const kExampleChecks = {
   },
   // Silent until the first press; B (the X key) then plays the low tone through the page's Web
   // Audio, and the canvas shows it: its row's play head and the oscilloscope at the bottom move.
+  // START (Enter) then plays the music loop, whose file the demo wrote in the page.
   'sound-demo.html': async (page) => {
     const playing = () => page.evaluate(() => SDL.channels.filter((c) => c.audio && !c.audio.paused).length);
     const before = {audio: await page.evaluate(() => Module.engine.audioState()), channels: await playing(),
@@ -210,11 +211,16 @@ const kExampleChecks = {
                    frame: await shownFrame(page)};
     const scope = changedIn(before.frame, after.frame, 0, 200, 32) + changedIn(before.frame, after.frame, 160, 200, 32);
     const row = changedIn(before.frame, after.frame, 118, 70, 22);
+    await page.keyboard.press('Enter', {delay: 40});
+    await sleep(300);
+    const music = await page.evaluate(() => !!(SDL.music && SDL.music.audio && !SDL.music.audio.paused));
     return {ok: before.audio === 'suspended' && before.channels === 0 && after.audio === 'running' &&
-                after.channels > 0 && scope > 20 && row > 20,
-            what: 'silent until a press, then it plays a sample through the page\'s audio and shows it',
+                after.channels > 0 && scope > 20 && row > 20 && music,
+            what: 'silent until a press, then it plays a sample and the music through the page\'s audio and ' +
+                'shows the sample',
             detail: `audio ${before.audio} then ${after.audio}, ${before.channels} then ${after.channels} ` +
-                `channels playing, ${scope} oscilloscope and ${row} waveform pixels changed`};
+                `channels playing, ${scope} oscilloscope and ${row} waveform pixels changed, music ` +
+                `${music ? 'playing' : 'silent'}`};
   },
 };
 
