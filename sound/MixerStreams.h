@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 
+// Starts sample on a free channel at volume (0 ... MIX_MAX_VOLUME); the channel, or -1. The desktop's
+// mixer keeps the volume with the sample; the browser's has no volume per sample, so there it is the
+// channel's.
+int playChunk(Mix_Chunk* sample, int volume);
+
 // Decodes a whole sample from memory; null when the mixer refuses it. The bytes may be freed after.
 Mix_Chunk* loadChunkFromBytes(const uint8_t* bytes, size_t size);
 

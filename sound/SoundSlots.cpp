@@ -61,14 +61,13 @@ void SoundSlots::load(int32_t index, const char* fileName) {
 int32_t SoundSlots::play(int32_t index, int32_t pan, int32_t volume) {
   Mix_Chunk* sample = chunk(index);
   if (!usableSlot(index) || sample == nullptr) return -1;
-  Mix_VolumeChunk(sample, volume);
 
   // Starting and panning under one audio lock, so the mixer never plays the first buffer of a
   // hard-left sound centred (SDL's audio lock is recursive; SDL_mixer takes it again inside).
   const Uint8 left = static_cast<Uint8>(pan > 0 ? kPanRange - pan : kPanRange);
   const Uint8 right = static_cast<Uint8>(pan < 0 ? kPanRange + pan : kPanRange);
   SDL_LockAudio();
-  const int channel = Mix_PlayChannelTimed(-1, sample, 0, -1);
+  const int channel = playChunk(sample, volume);
   // Full volume on both sides removes any panning a channel kept from its previous sound.
   if (channel >= 0) Mix_SetPanning(channel, left, right);
   SDL_UnlockAudio();

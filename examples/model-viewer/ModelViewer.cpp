@@ -136,9 +136,10 @@ int main(int argc, char** argv) {
       modelPath = argv[i];
     }
   }
-  // A model named relative to where we were started, for the same reason.
-  static std::string modelFile;
+  // A model and a picture named relative to where we were started, for the same reason.
+  static std::string modelFile, textureFile;
   if (modelPath != nullptr) modelPath = (modelFile = std::filesystem::absolute(modelPath).string()).c_str();
+  if (texturePath != nullptr) texturePath = (textureFile = std::filesystem::absolute(texturePath).string()).c_str();
   static char headless[] = "--headless";
   if (headlessFrames > 0) engineArguments.push_back(headless);
   return runEngine(static_cast<int>(engineArguments.size()), engineArguments.data(),

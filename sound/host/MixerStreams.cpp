@@ -3,6 +3,11 @@
 
 #include <SDL.h>
 
+int playChunk(Mix_Chunk* sample, int volume) {
+  Mix_VolumeChunk(sample, volume);
+  return Mix_PlayChannelTimed(-1, sample, 0, -1);
+}
+
 Mix_Chunk* loadChunkFromBytes(const uint8_t* bytes, size_t size) {
   // SDL_mixer decodes the whole sample into its own buffer before returning. The stream is closed
   // here rather than by the loader, which forgets to on some of its error paths.

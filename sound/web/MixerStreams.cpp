@@ -5,6 +5,14 @@
 
 #include <SDL.h>
 
+int playChunk(Mix_Chunk* sample, int volume) {
+  // (Its Mix_VolumeChunk only throws.) The playing sound takes the channel's volume set after the
+  // start as well, whether its decoded buffer is ready yet or not.
+  const int channel = Mix_PlayChannelTimed(-1, sample, 0, -1);
+  if (channel >= 0) Mix_Volume(channel, volume);
+  return channel;
+}
+
 Mix_Chunk* loadChunkFromBytes(const uint8_t* bytes, size_t size) {
   // The loader copies the bytes before it returns and, told to, releases the stream.
   SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));

@@ -18,7 +18,8 @@
 //   - whole device pixels at device pixel ratios 1.25 and 1.5; the help line never over the canvas;
 //   - the scripted game in virtual time shows the very frames pairly-replay dumped; after a reload
 //     the kept record file holds 0C 00 (12 attempts);
-//   - every example page draws without console errors.
+//   - the examples' index lists every example page with its picture; every example page draws
+//     without console errors; the model viewer draws its 3D model, the sound demo plays after a press.
 // PAIRLY_WEB_SCREENS=DIR saves screenshots there (phone portrait and landscape, the index page, an
 // example page). Chromium runs with a new empty profile and never fetches anything but the pages.
 'use strict';
@@ -104,7 +105,8 @@ async function openPage(browser, {viewport = kDesktop, before = null, beforeArgu
   page.on('console', (message) => {
     if (message.type() === 'error') watch.errors.push(message.text());
   });
-  page.on('pageerror', (error) => watch.errors.push(error.message));
+  // (What a page throws need not be an Error: emscripten's SDL throws plain text for what it lacks.)
+  page.on('pageerror', (error) => watch.errors.push(`uncaught: ${error.message || String(error)}`));
   page.on('requestfailed', (request) => watch.errors.push(`request failed: ${request.url()}`));
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
@@ -166,6 +168,61 @@ function changedIn(a, b, x, y, size) {
   }
   return changed;
 }
+
+// The example pages the build makes; each must be on the index (Pairly's own page is checked above).
+const kExamplePages = ['gfx2d-demo.html', 'model-viewer.html', 'pathfind-demo.html', 'sound-demo.html'];
+
+// Pixels of an RGBA frame (320 wide) in rows from..to - 1 that differ from every colour of `colours`.
+function pixelsOtherThan(rgba, colours, from, to) {
+  let count = 0;
+  for (let o = from * 320 * 4; o < to * 320 * 4; o += 4) {
+    if (!colours.some((c) => rgba[o] === c[0] && rgba[o + 1] === c[1] && rgba[o + 2] === c[2])) count++;
+  }
+  return count;
+}
+const pixelAt = (rgba, x, y) => Array.from(rgba.subarray((y * 320 + x) * 4, (y * 320 + x) * 4 + 3));
+
+// What an example page must show besides drawing at all: each returns {ok, what, detail}.
+const kExampleChecks = {
+  // The model over the viewer's two-colour 2D background: below the frame-rate line, thousands of
+  // pixels are of neither background colour (lit, textured 3D pixels), and they move as it turns.
+  'model-viewer.html': async (page) => {
+    const first = await shownFrame(page);
+    const background = [pixelAt(first, 318, 40), pixelAt(first, 318, 230)];
+    const model = pixelsOtherThan(first, background, 16, 240);
+    await sleep(700);
+    const later = await shownFrame(page);
+    const moved = changedIn(first, later, 100, 60, 120);
+    return {ok: model > 3000 && moved > 200 && background[0].join() !== background[1].join(),
+            what: 'the 3D model is drawn over the 2D background and turns',
+            detail: `${model} model pixels, ${moved} of the centre's pixels changed in 0.7 s`};
+  },
+  // Silent until the first press; B (the X key) then plays the low tone through the page's Web
+  // Audio, and the canvas shows it: its row's play head and the oscilloscope at the bottom move.
+  // START (Enter) then plays the music loop, whose file the demo wrote in the page.
+  'sound-demo.html': async (page) => {
+    const playing = () => page.evaluate(() => SDL.channels.filter((c) => c.audio && !c.audio.paused).length);
+    const before = {audio: await page.evaluate(() => Module.engine.audioState()), channels: await playing(),
+                    frame: await shownFrame(page)};
+    await page.focus('#screen');
+    await page.keyboard.press('KeyX', {delay: 40});
+    await sleep(150);
+    const after = {audio: await page.evaluate(() => Module.engine.audioState()), channels: await playing(),
+                   frame: await shownFrame(page)};
+    const scope = changedIn(before.frame, after.frame, 0, 200, 32) + changedIn(before.frame, after.frame, 160, 200, 32);
+    const row = changedIn(before.frame, after.frame, 118, 70, 22);
+    await page.keyboard.press('Enter', {delay: 40});
+    await sleep(300);
+    const music = await page.evaluate(() => !!(SDL.music && SDL.music.audio && !SDL.music.audio.paused));
+    return {ok: before.audio === 'suspended' && before.channels === 0 && after.audio === 'running' &&
+                after.channels > 0 && scope > 20 && row > 20 && music,
+            what: 'silent until a press, then it plays a sample and the music through the page\'s audio and ' +
+                'shows the sample',
+            detail: `audio ${before.audio} then ${after.audio}, ${before.channels} then ${after.channels} ` +
+                `channels playing, ${scope} oscilloscope and ${row} waveform pixels changed, music ` +
+                `${music ? 'playing' : 'silent'}`};
+  },
+};
 
 const cell = (index) => 3 + index * 47;  // the board's card positions
 const kCardSize = 44;
@@ -699,7 +756,8 @@ async function main() {
       await close();
     }
 
-    // 11. The examples: the index page shows each with a picture; each page draws.
+    // 11. The examples: the index page shows every example page with a picture; each page draws
+    // without console errors, and shows what it is about (kExampleChecks).
     const indexFile = path.join(pageDir, 'examples', 'index.html');
     if (fs.existsSync(indexFile)) {
       const {page, watch, close} = await openPage(browser, {viewport: {width: 1000, height: 760}});
@@ -707,10 +765,15 @@ async function main() {
       await waitFor(page, () => Array.from(document.images).every((i) => i.complete), 10000);
       const entries = await page.evaluate(() => Array.from(document.querySelectorAll('a.example')).map((a) => ({
         href: a.getAttribute('href'),
-        picture: !!a.querySelector('img') && a.querySelector('img').naturalWidth > 0,
+        picture: !!a.querySelector('img') && a.querySelector('img').naturalWidth >= 320,
       })));
-      check(entries.length > 0 && entries.every((e) => e.picture) && watch.errors.length === 0,
-            'the index page shows each example with its picture', `${entries.map((e) => e.href).join(' ')}`);
+      const built = fs.readdirSync(path.join(pageDir, 'examples')).filter((n) => n.endsWith('.html') && n !== 'index.html');
+      const listed = new Set(entries.map((e) => e.href));
+      const unlisted = [...new Set([...built, ...kExamplePages])].filter((n) => !listed.has(n));
+      check(unlisted.length === 0 && entries.every((e) => e.picture) && watch.errors.length === 0,
+            'the index page shows every example page with its picture',
+            `${entries.map((e) => `${e.href}${e.picture ? '' : ' (no picture)'}`).join(' ')}` +
+                `${unlisted.length ? `; not on the index: ${unlisted.join(' ')}` : ''}`);
       await screenshot(page, 'examples-index.png');
       await close();
       for (const entry of entries) {
@@ -720,6 +783,12 @@ async function main() {
         await sleep(1000);
         check(drawn && example.watch.errors.length === 0, `the example ${entry.href} draws without console errors`,
               example.watch.errors.join(' | '));
+        const own = kExampleChecks[path.basename(entry.href)];
+        if (drawn && own) {
+          const {ok, what, detail} = await own(example.page);
+          check(ok && example.watch.errors.length === 0, `the example ${entry.href}: ${what}`,
+                [detail, ...example.watch.errors].join(' | '));
+        }
         await screenshot(example.page, `example-${path.basename(entry.href, '.html')}.png`);
         await example.close();
       }
