@@ -85,6 +85,7 @@ void NetService::startWorker() {
 
 void NetService::startSession() {
   stopWorker();
+  servesWebSockets = false;
   layerReady = false;
   closeRoleSockets();
   LockGuard guard(lock);
@@ -136,6 +137,9 @@ bool NetService::host(int port) {
     closeRoleSockets();
     return false;
   }
+  // Pages join over WebSocket on the TCP port of the same number. UDP peers do not need it: when
+  // that port is taken the host still serves them, and says so through servesWebSockets.
+  servesWebSockets = nlListenWebSocket(listenSocket, allowedOrigins.c_str());
   clientSocket = nlOpen(0, NL_UNRELIABLE);
   // The server's connection to itself never counts as lost.
   if (clientSocket == NL_INVALID || !nlSetLinkTimeout(clientSocket, 0) ||

@@ -68,6 +68,11 @@ class NetService {
   // How long a connection may stay silent (a handheld out of wireless range, a stopped program)
   // before it counts as lost, on the server and on a client. Read by host and join.
   int linkTimeoutMillis = kNlPeerTimeoutMillis;
+  // Origins of pages allowed to join over WebSocket beyond those served by the host's own machine
+  // (blank- or comma-separated, "*" for any; see nlListenWebSocket). Read by host.
+  std::string allowedOrigins;
+  // Whether the host also accepts pages over WebSocket, on the TCP port with the UDP port's number.
+  bool servesWebSockets = false;
 
   bool isHost = false;
   std::atomic<bool> layerReady = false;  // the worker clears it when its listening socket fails

@@ -135,6 +135,15 @@ bool nlSetLinkTimeout(NLsocket socket, int milliseconds);
 // Datagram sockets: datagrams carrying more than bytes of data are dropped unread (on a listening
 // socket: for all its connections).
 bool nlSetMaxDatagram(NLsocket socket, int bytes);
+// Makes a listening datagram socket accept peers over WebSocket too, on the TCP port with the same
+// number (pages in a browser, which have no UDP). Each WebSocket message carries one datagram as UDP
+// would, so such peers are accepted, read, written, capped and given up like UDP ones. A page's
+// Origin must name the host the page connected to (its Host header), or be one of allowedOrigins
+// (blank- or comma-separated, "*" for any); peers without an Origin are not pages and are let in.
+// Fails (NL_SYSTEM_ERROR) when the TCP port is taken or this build has no WebSocket support.
+bool nlListenWebSocket(NLsocket socket, const char* allowedOrigins);
+// WebSocket peers the layer holds at once, for measurements and tests.
+size_t nlWebSocketPeers();
 // Marks an accepted datagram connection as one its owner keeps: it is never given up for a newcomer
 // and may queue more than connections that are not pinned.
 bool nlPinConnection(NLsocket socket);

@@ -59,6 +59,7 @@ bool linkDown(const SocketState& s, SteadyClock::time_point now) { return now < 
 
 bool sendOnLink(const SocketState& s, int fd, uint8_t tag, const void* data, size_t size) {
   if (linkDown(s, SteadyClock::now())) return true;
+  if (s.role == Role::accepted && s.web) return s.web->send(s.peerKey, tag, data, size);
   return sendTagged(fd, tag, data, size, s.role == Role::accepted ? &s.peer : nullptr);
 }
 

@@ -11,6 +11,7 @@
 //   NlDatagramListener.cpp  a listening datagram socket: admitting connections, sorting datagrams
 //                           into their queues, giving connections up, the queue caps
 //   NlGroups.cpp            socket groups and polling them
+//   NlWebSocketGate.cpp     a listener's WebSocket side: peers of pages, carrying datagrams
 //
 // One mutex (Layer::mutex) guards the table, the groups and every connection's queue; every
 // function declared here expects the caller to hold it, except the stream reads and writes, which
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "net/nl/Nl.h"
+#include "net/nl/NlWebSocketGate.h"
 
 namespace nlsockets {
 
@@ -71,11 +73,14 @@ struct SocketState {
   std::unordered_map<uint64_t, NLsocket> connections;
   std::deque<NLsocket> pendingAccepts;  // never more than connections holds
   SteadyClock::time_point lastSweep;
+  // A listener's WebSocket side (nlListenWebSocket), when it has one; for an accepted connection,
+  // the side its peer came through (null for a UDP peer).
+  std::shared_ptr<WebSocketGate> web;
 
   // Accepted datagram connection.
   NLsocket listener = NL_INVALID;
   uint64_t peerKey = 0;
-  sockaddr_in peer{};
+  sockaddr_in peer{};  // a UDP peer's address; a WebSocket peer is reached through web instead
   std::deque<std::vector<uint8_t>> queue;
   size_t queuedBytes = 0;
   bool pinned = false;
