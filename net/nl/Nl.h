@@ -140,6 +140,7 @@ bool nlSetMaxDatagram(NLsocket socket, int bytes);
 // would, so such peers are accepted, read, written, capped and given up like UDP ones. A page's
 // Origin must name the host the page connected to (its Host header), or be one of allowedOrigins
 // (blank- or comma-separated, "*" for any); peers without an Origin are not pages and are let in.
+// Call it after nlSetMaxDatagram: a message longer than a datagram may be closes its peer.
 // Fails (NL_SYSTEM_ERROR) when the TCP port is taken or this build has no WebSocket support.
 bool nlListenWebSocket(NLsocket socket, const char* allowedOrigins);
 // WebSocket peers the layer holds at once, for measurements and tests.

@@ -93,8 +93,8 @@ void evict(Layer& l, SocketState& listener, NLsocket id, const SocketRef& connec
 
 // A new connection for a hello from an unknown address. A full table first gives up a connection
 // that is already gone, else the oldest one its owner has not pinned; null when all are pinned.
-SocketRef admitConnection(Layer& l, NLsocket listenerId, SocketState& listener, uint64_t key,
-                          const sockaddr_in& from, bool overWeb, SteadyClock::time_point now) {
+SocketRef admitConnection(Layer& l, NLsocket listenerId, SocketState& listener, uint64_t key, const sockaddr_in& from,
+                          bool overWeb, SteadyClock::time_point now) {
   if (static_cast<int>(listener.connections.size()) >= kNlMaxConnections) {
     // Socket numbers grow, so the smallest is the oldest.
     auto victim = listener.connections.end();

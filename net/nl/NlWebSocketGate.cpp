@@ -6,6 +6,8 @@
 //
 // Every message received is trusted for nothing: it is one datagram, and the listener checks its
 // tag and size like a UDP one. Fragments are joined up to the gate's message limit.
+#include "net/nl/NlWebSocketGate.h"
+
 #include <libwebsockets.h>
 
 #include <algorithm>
@@ -15,8 +17,6 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
-
-#include "net/nl/NlWebSocketGate.h"
 
 namespace nlsockets {
 
