@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/NetDispatch.h"
 #include "net/nl/Nl.h"
@@ -28,8 +29,9 @@ inline constexpr int kDefaultNetPort = 27013;
 // How long a new player waits for its id, and a query for its reply.
 inline constexpr int kIdWaitMillis = 2000;
 inline constexpr int kReplyWaitMillis = 1000;
-// The worker's pause between passes.
+// The worker's pause between passes, and how many connections a host polls at once.
 inline constexpr int kWorkerPassMillis = 10;
+inline constexpr int kWorkerPollTableSize = 100;
 
 class NetService {
  public:
@@ -86,8 +88,26 @@ class NetService {
   NLmutex lock;
 
  private:
-  static void workerEntry(void* self);
-  void runWorker();
+  // The worker runs in passes (nlPassesCreate): on a thread of its own, or between the page's
+  // events in a browser. One pass reads, dispatches and sends; the pause waits for the next.
+  struct WorkerState {
+    NLint group = NL_INVALID;
+    std::vector<NLsocket> connections;  // every accepted connection, to close them when the worker ends
+    std::vector<OutgoingRecord> outgoing;
+    std::vector<NetRecord> received;
+    NLsocket polled[kWorkerPollTableSize] = {};
+    bool fatal = false;  // the listening socket failed, or a client lost its server
+    NLaddress selfAddress;
+    bool knowsSelf = false;
+    NLsocket selfConnection = NL_INVALID;
+  };
+  static bool workerPassEntry(void* self);
+  static void workerPauseEntry(void* self);
+  void beginWorker();
+  bool workerPass();
+  void pauseWorker();
+  // Closes what the worker opened and marks it stopped; false, for the pass that ends it.
+  bool endWorker();
   void setUpLayer();
   void stopWorker();
   void closeRoleSockets();
@@ -101,5 +121,6 @@ class NetService {
   bool sendRecord(NLsocket socket, const NetRecord& record);
 
   NLthread worker;
+  WorkerState workerState;
   bool shutDown = false;
 };

@@ -191,6 +191,12 @@ using NLthread = std::unique_ptr<std::thread>;
 // detached one as null.
 NLthread nlThreadCreate(NLthreadFunction function, void* data, bool joinable);
 void nlThreadJoin(NLthread& thread);
+// Runs a task in passes: pass(data) again and again until it returns false, with pause(data) in
+// between. Where the platform has threads the task runs on one of its own; in a browser page, which
+// has none, pause is never called and each pass runs as a page event pauseMillis after the last.
+// The handle joins like a thread's: nlThreadJoin returns once the last pass has returned.
+using NLpassFunction = bool (*)(void* data);
+NLthread nlPassesCreate(NLpassFunction pass, NLthreadFunction pause, void* data, int pauseMillis);
 void nlThreadSleep(int milliseconds);
 
 struct NLmutex {
