@@ -10,6 +10,7 @@
 //                           connected client's reads and every datagram end's writes
 //   NlDatagramListener.cpp  a listening datagram socket: admitting connections, sorting datagrams
 //                           into their queues, giving connections up, the queue caps
+//   NlDatagramWire.cpp      the UDP under the datagram connections (a page has web/ instead)
 //   NlGroups.cpp            socket groups and polling them
 //   NlWebSocketGate.cpp     a listener's WebSocket side: peers of pages, carrying datagrams
 //
@@ -154,8 +155,17 @@ bool connectStream(int fd, const sockaddr_in& to, int timeoutMillis);
 NLint readStream(const SocketRef& s, void* buffer, NLint size);
 NLint writeStream(const SocketRef& s, const void* buffer, NLint size);
 
-// One end of a datagram connection (NlDatagramLink.cpp).
+// The wire under a datagram end: UDP on the desktop (NlDatagramWire.cpp), a WebSocket to the host
+// in a browser page (web/NlWebSocketWire.cpp). fd is the end's descriptor or WebSocket handle.
+// Sends one datagram (tag, then bytes) to to, or to the connected peer when to is null.
 bool sendTagged(int fd, uint8_t tag, const void* data, size_t size, const sockaddr_in* to);
+// Connects a plain datagram socket's wire to its server (a page opens its WebSocket here).
+bool connectWire(SocketState& s, const sockaddr_in& to);
+// One datagram that arrived on a connected end, cut to size; its whole length (as recv with
+// MSG_TRUNC), or -1 with errno EAGAIN when none waits and ECONNREFUSED once the server's end closed.
+ssize_t receiveOnWire(int fd, void* buffer, size_t size);
+
+// One end of a datagram connection (NlDatagramLink.cpp).
 bool linkDown(const SocketState& s, SteadyClock::time_point now);
 // Sends on the client's own descriptor, or on the listener's to the peer; nothing leaves while the
 // test seam holds the link down.
