@@ -288,6 +288,11 @@ bool NetService::sendRecord(NLsocket socket, const NetRecord& record) {
   return nlWrite(socket, wire, kNetRecordSize) == kNetRecordSize;
 }
 
+bool NetService::inSession() {
+  LockGuard guard(lock);
+  return worker != nullptr && workerRunning;
+}
+
 // [SECTION] queries
 
 bool NetService::request(NetRecord& record) {

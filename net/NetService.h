@@ -63,6 +63,9 @@ class NetService {
   std::optional<int32_t> playerCount();
   std::optional<int32_t> playerId(int32_t index);
   std::optional<std::string> playerName(int32_t id);
+  // Whether this program serves or is joined now: false before host or join, and once a joined
+  // program has lost its session (its server ended it, or stayed out of reach too long).
+  bool inSession();
   // The end sequence: stops the worker, says goodbye for every local player, takes the socket
   // layer down and frees the lists. The object may be deleted afterwards.
   void shutdown();
