@@ -24,10 +24,12 @@ std::vector<std::string>& names() {
 }
 
 // The page's location.hostname, written into out (empty outside a page).
+// clang-format off
 EM_JS(void, pageHostName, (char* out, int size), {
-  var name = (typeof location != = 'undefined' && location.hostname) ? location.hostname : "";
+  var name = (typeof location !== "undefined" && location.hostname) ? location.hostname : "";
   stringToUTF8(name, out, size);
 });
+// clang-format on
 
 }  // namespace
 

@@ -43,7 +43,11 @@ Wire* wireOf(int handle) {
   return found == wires().end() ? nullptr : &found->second;
 }
 
-EM_JS(int, pageIsSecure, (), { return (typeof location != = 'undefined' && location.protocol == = 'https:') ? 1 : 0; });
+// clang-format off
+EM_JS(int, pageIsSecure, (), {
+  return (typeof location !== "undefined" && location.protocol === "https:") ? 1 : 0;
+});
+// clang-format on
 
 EM_BOOL onOpen(int, const EmscriptenWebSocketOpenEvent* event, void*) {
   Wire* wire = wireOf(event->socket);

@@ -9,6 +9,7 @@
 //   - all three join one session and texts go all three ways;
 //   - the page's link is lost for 4 s: nothing sent meanwhile, either way, is lost;
 //   - a flood of WebSocket connects from a page leaves the host's memory bounded, and the chat works;
+//   - the page fetches a file of the test's server byte for byte, and a forbidden fetch fails;
 //   - the page sees the host end the session.
 // Prints the time a text takes from the page through the host to the desktop client (median of
 // several) as a "measured" line. Chromium runs with a new empty profile and fetches only the pages.
@@ -193,11 +194,30 @@ async function main() {
           'the page\'s texts still arrive after the flood');
     await flooder.close();
 
-    // 5. The host ends the session: the page learns it.
+    check(errors.length === 0, 'the page ran without errors', errors.join(' | '));
+
+    // 5. The HTTP fetch in the page: a file of the page's own server, byte for byte, into the page's
+    // files; a server of another origin that does not allow the page (CORS) answers failure.
+    const servedPath = '/net-chat/net-chat.wasm';
+    await pageSays(`/fetch 127.0.0.1 ${server.address().port} ${servedPath}`);
+    const fetched = await until(async () => (await pageLog()).includes(`* fetched ${servedPath}`), 5000);
+    const same = fetched && await page.evaluate(
+        (expected) => {
+          const bytes = Module.FS.readFile('fetched');
+          if (bytes.length !== expected.length) return false;
+          return bytes.every((b, i) => b === expected[i]);
+        },
+        [...fs.readFileSync(path.join(pageDir, servedPath))]);
+    check(fetched && same, 'the page fetches a file of its own server byte for byte into its files',
+          JSON.stringify(await pageLog()));
+    await pageSays(`/fetch localhost ${server.address().port} ${servedPath}`);
+    check(await until(async () => (await pageLog()).includes(`* the fetch of ${servedPath} failed`), 5000),
+          'a fetch the browser forbids (another origin, no CORS) answers failure', JSON.stringify(await pageLog()));
+
+    // 6. The host ends the session: the page learns it.
     host.say('/quit');
     check(await until(async () => (await pageLog()).includes('* the session has ended'), 5000),
           'the page sees the host end the session', JSON.stringify(await pageLog()));
-    check(errors.length === 0, 'the page ran without errors', errors.join(' | '));
   } finally {
     if (browser) await browser.close();
     for (const child of children) child.kill();
