@@ -449,3 +449,27 @@ TEST(HostedWebSocket, PageJoinsAsAPlayerAndTextsGoBothWays) {
   EXPECT_TRUE(within([&] { return service.playerCount() == 1; }));
   service.shutdown();
 }
+
+// Another program holds the TCP port: the host still serves, over UDP, and says pages cannot join.
+TEST(HostedWebSocket, TakenTcpPortLeavesUdpServing) {
+  constexpr int kPort = 27232;
+  int holder = socket(AF_INET, SOCK_STREAM, 0);
+  int on = 1;
+  setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(kPort);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(holder, 4), 0);
+
+  NetService host;
+  ASSERT_TRUE(host.host(kPort));
+  EXPECT_FALSE(host.servesWebSockets);
+  NetService client;
+  ASSERT_TRUE(client.join("127.0.0.1", kPort));
+  EXPECT_GT(client.createPlayer("udp"), 0);
+  client.shutdown();
+  host.shutdown();
+  close(holder);
+}
