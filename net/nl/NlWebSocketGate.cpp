@@ -8,7 +8,10 @@
 // tag and size like a UDP one. Fragments are joined up to the gate's message limit.
 #include "net/nl/NlWebSocketGate.h"
 
+#include <arpa/inet.h>
 #include <libwebsockets.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,7 +87,24 @@ class LwsGate final : public WebSocketGate {
   size_t arrivalBytes = 0;
 };
 
+// Whether a TCP socket can listen on port now. Asked first because the library, when its own bind
+// fails, leaves a little memory behind each time.
+bool portFree(uint16_t port) {
+  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  int on = 1;
+  setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(port);
+  bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  close(probe);
+  return free;
+}
+
 bool LwsGate::start(uint16_t port) {
+  if (!portFree(port)) return false;
   static std::once_flag quiet;
   std::call_once(quiet, [] { lws_set_log_level(0, nullptr); });  // failures are answered, not logged
   protocols[0].name = "pairly-datagrams";
