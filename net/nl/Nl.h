@@ -35,6 +35,10 @@
 // and the other has not acknowledged counts against that end's own share (kNlMaxUnacknowledgedBytes),
 // so a peer that never acknowledges holds up no other connection's sends.
 //
+// A listening datagram socket can also take peers over WebSocket (nlListenWebSocket): browser pages,
+// whose every message is one datagram as above, so they are connections like any other. In a page
+// (the browser build, net/web/) a datagram socket connects to its host over such a WebSocket.
+//
 // Not owned here: what the bytes mean. The layer is thread-safe: one thread may block in a read of a
 // stream socket while others use other sockets. nlGetError is per thread.
 #pragma once
