@@ -1,8 +1,9 @@
 // NetService: the multi-player message service. One program serves, others join it; each registers
 // named players, sends texts between player ids and asks the server about its players.
 //
-// A worker thread owns every socket read and the server's dispatch (NetDispatch); the calls below
-// run on the main thread and meet the worker only through the lists under `lock`. Sends happen
+// A worker owns every socket read and the server's dispatch (NetDispatch): a thread of its own, or
+// in a browser page passes between the page's events (nlPassesCreate). The calls below run on the
+// main thread and meet the worker only through the lists under `lock`. Sends happen
 // outside the lock. Waits for an id or a reply poll every millisecond up to a time limit. No network
 // failure is fatal: calls answer false, -1, 0 or nothing.
 //
