@@ -44,7 +44,8 @@ Number cmdSetHeadlight(Number index, Number colour);
 // Chooses the lighting effect variant of built objects (value mod 3); 0.
 // On failure: does not fail; always 0.
 Number cmdSetEffectVariant(Number value);
-// Whether objects built from now on get normals (non-zero) or not; 0.
+// Whether objects are drawn with their normals even when no light is on (non-zero) or not; read at
+// each draw and cleared by cmdBeginScene3D; 0.
 // On failure: does not fail; always 0.
 Number cmdSetWantNormals(Number flag);
 // Scrolls the texture coordinates of what is drawn next by (u, v); 0.
@@ -114,6 +115,8 @@ Number cmdAddPolygonVertex(Number x, Number y, Number u, Number v, Number colour
 Number cmdDrawPolygon();
 
 // Draws the text with the current font at the scene point (x, y, z), size units high; size 0 draws it
-// flat on the screen at the projected point instead; 0.
+// flat on the screen at the projected point instead; 0. In the scene the letters are cut from the
+// font's picture sheet loaded as sprite 65520 + font (cmdLoadSprite); without that sheet only text of
+// size 0 shows.
 // On failure: nothing is drawn behind the camera or outside the viewport; always 0.
 Number cmdDrawText3D(const RuntimeString& text, Number x, Number y, Number z, Number size);

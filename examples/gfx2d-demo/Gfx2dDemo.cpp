@@ -123,8 +123,20 @@ int main(int argc, char** argv) {
     // Start-up changes to the program's folder: name the shot from where we were started.
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shotPath = std::filesystem::absolute(argv[++i]).string();
   }
-  char folder[] = "/tmp/gfx2d-demo-XXXXXX";
-  scenePath = std::string(mkdtemp(folder) != nullptr ? folder : "/tmp") + "/scene.bmp";
+  // The fade's picture goes through a folder of this run's own. The engine ends the process when
+  // the game ends, so the folder is removed by an exit handler.
+  const char* temporary = std::getenv("TMPDIR");
+  static std::string folder =
+      std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/gfx2d-demo-XXXXXX";
+  if (mkdtemp(folder.data()) != nullptr) {
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+    scenePath = folder + "/scene.bmp";
+  } else {
+    scenePath = "scene.bmp";
+  }
   return runEngine(argc, argv,
                    {.title = "2D layer tour",
                     .gameOptions = "  --seconds S           run S seconds, then end\n"

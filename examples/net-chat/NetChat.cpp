@@ -4,6 +4,7 @@
 //
 //   net-chat host NAME [PORT]           serve and chat as NAME
 //   net-chat join HOST NAME [PORT]      join the chat at HOST
+//   net-chat --help                     the usage (status 0; a mistaken command line: status 2)
 //
 //   /who           list the players      /to ID TEXT   a text to one player
 //   /quit          leave (end of input does the same)
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("usage: net-chat host NAME [PORT] | net-chat join HOST NAME [PORT]\n");
+    return 0;
+  }
   if (argc < 3) return usage();
   std::string mode = argv[1];
   std::string me;

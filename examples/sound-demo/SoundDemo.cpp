@@ -7,12 +7,15 @@
 //   ,/.  pan left / right                                 x  stop all samples    p  what still plays
 //   -/+  volume down / up                                 w  wait half a second  q  quit
 // Set SDL_AUDIODRIVER=disk (and SDL_DISKAUDIOFILE) to write the mixed output to a file instead.
+// --help (or -h) prints the usage and ends (status 0); any other option, or more than one DIR,
+// prints it on standard error and ends with status 2.
 #include <SDL.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,9 +35,26 @@ std::string makeSoundDirectory() {
   return writeDemoSounds(pattern) ? pattern : "";
 }
 
+void printUsage(FILE* to) {
+  std::fprintf(to,
+               "usage: sound-demo [DIR]\n"
+               "Plays the samples and the music loop of DIR (without it: generated ones) from the keys of\n"
+               "the terminal: 1-4 a sample, ,/. pan, -/+ volume, m music, s stop music, x stop samples,\n"
+               "p what plays, w wait, q quit.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      printUsage(stdout);
+      return 0;
+    }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    printUsage(stderr);
+    return 2;
+  }
   const bool ownDirectory = argc < 2;
   const std::string directory = ownDirectory ? makeSoundDirectory() : argv[1];
   if (directory.empty()) {

@@ -3,6 +3,12 @@
 //   packfile create [--from-end] OUTPUT FILE...   write a pack of its own to OUTPUT
 //   packfile append [--from-end] TARGET FILE...   append a pack to the end of TARGET
 //   packfile list PACK                            list the entries of a pack
+//   packfile --help                               this usage, on standard output
+//
+// --help (or -h) anywhere prints the usage and ends with status 0. A mistaken command line (an
+// unknown command or option, too few names) prints the usage on standard error and ends with
+// status 2. Arguments starting with '-' are options; a file whose name starts with '-' is named
+// as ./-name.
 //
 // Entries are named after the files' base names. --from-end counts every offset from the end of
 // the file, so the pack stays valid if the file in front of it changes size later. Inputs must be
@@ -23,13 +29,31 @@
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
+constexpr int kMistake = 2;
+
+void printUsage(FILE* to) {
+  std::fprintf(to,
                "usage: packfile create [--from-end] OUTPUT FILE...\n"
                "       packfile append [--from-end] TARGET FILE...\n"
-               "       packfile list PACK\n");
-  return 2;
+               "       packfile list PACK\n"
+               "       packfile --help\n"
+               "\n"
+               "  create      write a pack of the FILEs to OUTPUT, entries named after their base names\n"
+               "  append      append such a pack to the end of TARGET (a program, say)\n"
+               "  list        list the entries of PACK\n"
+               "  --from-end  count every offset from the end of the file, so the pack stays valid when\n"
+               "              what is in front of it changes size\n"
+               "  -h, --help  print this and end\n");
 }
+
+// A mistaken command line: the reason (if any) and the usage on standard error, status 2.
+int mistake(const char* reason = nullptr, const char* what = nullptr) {
+  if (reason != nullptr) std::fprintf(stderr, "packfile: %s%s\n", reason, what != nullptr ? what : "");
+  printUsage(stderr);
+  return kMistake;
+}
+
+bool isOption(const char* argument) { return argument[0] == '-' && argument[1] != '\0'; }
 
 // Reads the whole of a regular file; false with the reason in error for anything else (a
 // folder, a missing or unreadable file, a read error).
@@ -98,7 +122,9 @@ int build(bool append, int argc, char** argv) {
     fromEnd = true;
     ++next;
   }
-  if (argc - next < 2) return usage();
+  for (int i = next; i < argc; ++i)
+    if (isOption(argv[i])) return mistake("unknown option ", argv[i]);
+  if (argc - next < 2) return mistake("too few names");
   const std::string target = argv[next++];
   std::vector<PackSource> sources;
   for (; next < argc; ++next) {
@@ -148,9 +174,17 @@ int build(bool append, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return usage();
-  if (std::strcmp(argv[1], "list") == 0 && argc == 3) return list(argv[2]);
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      printUsage(stdout);
+      return 0;
+    }
+  if (argc < 2) return mistake();
   if (std::strcmp(argv[1], "create") == 0) return build(false, argc, argv);
   if (std::strcmp(argv[1], "append") == 0) return build(true, argc, argv);
-  return usage();
+  if (std::strcmp(argv[1], "list") == 0) {
+    if (argc == 3 && isOption(argv[2])) return mistake("unknown option ", argv[2]);
+    return argc == 3 ? list(argv[2]) : mistake("list takes one PACK");
+  }
+  return mistake(isOption(argv[1]) ? "unknown option " : "unknown command ", argv[1]);
 }
