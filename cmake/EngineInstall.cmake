@@ -106,7 +106,7 @@ install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pairly-engine-d
 
 # What the engine's libraries link, as pkg-config modules (3D needs nothing outside: the engine has
 # its own rasterizer).
-set(ENGINE_SDK_PKG_REQUIRES "sdl SDL_mixer lzo2 x11")
+set(ENGINE_SDK_PKG_REQUIRES "sdl SDL_mixer lzo2 x11 libwebsockets")
 # The package files: the link line and include path as the installed prefix sees them.
 string(REPLACE ";" " " ENGINE_SDK_LIBRARY_NAMES_SPACED "${ENGINE_SDK_LIBRARY_NAMES}")
 list(TRANSFORM ENGINE_SDK_LIBRARY_NAMES PREPEND "-l" OUTPUT_VARIABLE ENGINE_SDK_LINK_FLAGS)

@@ -36,7 +36,7 @@ set(CPACK_DEBIAN_SDK_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_SDK_DESCRIPTION "Pairly game engine - SDK for game makers\nHeaders (PairlyEngine.h), the engine as one static library, the tools\npackfile and objconvert, the CMake package PairlyEngine, the pkg-config\nmodule pairly-engine, a game template and the command reference.")
 set(CPACK_DEBIAN_SDK_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_SDK_PACKAGE_DEPENDS
-    "g++ (>= 4:12), cmake, pkg-config, libsdl1.2-dev, libsdl-mixer1.2-dev, liblzo2-dev, libpng-dev, libx11-dev")
+    "g++ (>= 4:12), cmake, pkg-config, libsdl1.2-dev, libsdl-mixer1.2-dev, liblzo2-dev, libpng-dev, libx11-dev, libwebsockets-dev")
 
 # The copyright file, the changelog (compressed as Debian wants: gzip -9n) and the manual pages.
 set(PAIRLY_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)

@@ -11,6 +11,13 @@
 // host or path containing CR or LF is refused before anything is sent, as it would let the caller's
 // text add lines to the request.
 //
+// In a browser page the fetch is the browser's (web/HttpGet.cpp): http://host:port/path, or https
+// on port 443, answered the same way for a page's own origin (the body stored in the page's files,
+// a status that is not success stored like any other body); what the browser forbids (another
+// origin that does not allow the page by CORS, plain http from an https page) or cannot reach
+// answers failure and leaves the target as it was. The page waits for the answer, as the desktop
+// does, while the browser goes on serving its events.
+//
 // Not owned here: the message service, whose use of the socket layer this leaves running.
 #pragma once
 
@@ -37,6 +44,8 @@ class HttpHeaderSkipper {
 
 // Builds the request text for host and path.
 std::string requestText(std::string_view host, std::string_view path);
+// Whether host, path and port can make a request: no CR or LF in the texts, a port from 1 to 65535.
+bool httpArgumentsUsable(std::string_view host, std::string_view path, int port);
 
 // How long the fetch waits for the server: to take the connection, and for each next byte.
 struct HttpLimits {

@@ -14,7 +14,7 @@ namespace {
 constexpr int kReadsPerSocketPass = 256;
 // Connections accepted in one pass, and connections polled at once.
 constexpr int kAcceptsPerPass = 16;
-constexpr int kPollTableSize = 100;
+constexpr int kPollTableSize = kWorkerPollTableSize;
 
 // Holds the service's lock for a scope.
 class LockGuard {
@@ -80,11 +80,13 @@ void NetService::startWorker() {
     stopRequested = false;
     workerRunning = true;
   }
-  worker = nlThreadCreate(&NetService::workerEntry, this, true);
+  beginWorker();
+  worker = nlPassesCreate(&NetService::workerPassEntry, &NetService::workerPauseEntry, this, kWorkerPassMillis);
 }
 
 void NetService::startSession() {
   stopWorker();
+  servesWebSockets = false;
   layerReady = false;
   closeRoleSockets();
   LockGuard guard(lock);
@@ -136,6 +138,9 @@ bool NetService::host(int port) {
     closeRoleSockets();
     return false;
   }
+  // Pages join over WebSocket on the TCP port of the same number. UDP peers do not need it: when
+  // that port is taken the host still serves them, and says so through servesWebSockets.
+  servesWebSockets = nlListenWebSocket(listenSocket, allowedOrigins.c_str());
   clientSocket = nlOpen(0, NL_UNRELIABLE);
   // The server's connection to itself never counts as lost.
   if (clientSocket == NL_INVALID || !nlSetLinkTimeout(clientSocket, 0) ||
@@ -283,6 +288,11 @@ bool NetService::sendRecord(NLsocket socket, const NetRecord& record) {
   return nlWrite(socket, wire, kNetRecordSize) == kNetRecordSize;
 }
 
+bool NetService::inSession() {
+  LockGuard guard(lock);
+  return worker != nullptr && workerRunning;
+}
+
 // [SECTION] queries
 
 bool NetService::request(NetRecord& record) {
@@ -337,150 +347,162 @@ std::optional<std::string> NetService::playerName(int32_t id) {
 
 // [SECTION] worker
 
-void NetService::workerEntry(void* self) { static_cast<NetService*>(self)->runWorker(); }
+bool NetService::workerPassEntry(void* self) { return static_cast<NetService*>(self)->workerPass(); }
 
-void NetService::runWorker() {
-  NLint group = nlGroupCreate();
-  std::vector<NLsocket> connections;  // every accepted connection, to close them when the worker ends
-  std::vector<OutgoingRecord> outgoing;
-  std::vector<NetRecord> received;
-  NLsocket polled[kPollTableSize];
-  bool fatal = false;  // the listening socket failed, or a client lost its server
+void NetService::workerPauseEntry(void* self) { static_cast<NetService*>(self)->pauseWorker(); }
+
+void NetService::beginWorker() {
+  WorkerState& w = workerState;
+  w = WorkerState();
+  w.group = nlGroupCreate();
   // The server's connection to itself, found by the address of clientSocket: it speaks for the
   // server's own players.
-  NLaddress selfAddress;
-  bool knowsSelf = isHost && nlGetLocalAddr(clientSocket, &selfAddress);
-  NLsocket selfConnection = NL_INVALID;
+  w.knowsSelf = isHost && nlGetLocalAddr(clientSocket, &w.selfAddress);
+  LockGuard guard(lock);
+  lists.nextServerId = kFirstServerId;
+}
+
+// Waiting on the connections rather than sleeping reads a busy port promptly.
+void NetService::pauseWorker() {
+  if (isHost) {
+    nlPollGroup(workerState.group, NL_READ_STATUS, workerState.polled, kPollTableSize, kWorkerPassMillis);
+  } else {
+    nlThreadSleep(kWorkerPassMillis);
+  }
+}
+
+bool NetService::workerPass() {
+  WorkerState& w = workerState;
+  std::vector<OutgoingRecord>& outgoing = w.outgoing;
+  std::vector<NetRecord>& received = w.received;
+  NLsocket* polled = w.polled;
+  NLsocket& selfConnection = w.selfConnection;
+  bool& fatal = w.fatal;
+  // Step 1: joins and removals of local players.
+  outgoing.clear();
   {
     LockGuard guard(lock);
-    lists.nextServerId = kFirstServerId;
-  }
-  for (;;) {
-    // Step 1: joins and removals of local players.
-    outgoing.clear();
-    {
-      LockGuard guard(lock);
-      // Players that late acceptances made after their program stopped waiting leave again.
-      for (int32_t late : lists.lateLeaves) outgoing.push_back({clientSocket, makeRecord(kKindLeave, kServerId, late)});
-      lists.lateLeaves.clear();
-      for (auto node = lists.localPlayers.begin(); node != lists.localPlayers.end();) {
-        if (node->player.id == kIdRemove) {
-          outgoing.push_back({clientSocket, makeRecord(kKindLeave, kServerId, kIdRemove)});
-          node = lists.localPlayers.erase(node);
-          continue;
-        }
-        if (node->player.id == kIdNew) {
-          NetRecord join = makeRecord(kKindJoin, kServerId, isHost ? kNoConnection : 0);
-          node->player.joinTag = takeJoinTag(lists);
-          setPayloadPlayer(join, node->player);
-          if (isHost) {
-            lists.incoming.push_back(join);
-          } else {
-            outgoing.push_back({clientSocket, join});
-          }
-          node->player.id = kIdJoinSent;
-        }
-        ++node;
+    // Players that late acceptances made after their program stopped waiting leave again.
+    for (int32_t late : lists.lateLeaves) outgoing.push_back({clientSocket, makeRecord(kKindLeave, kServerId, late)});
+    lists.lateLeaves.clear();
+    for (auto node = lists.localPlayers.begin(); node != lists.localPlayers.end();) {
+      if (node->player.id == kIdRemove) {
+        outgoing.push_back({clientSocket, makeRecord(kKindLeave, kServerId, kIdRemove)});
+        node = lists.localPlayers.erase(node);
+        continue;
       }
+      if (node->player.id == kIdNew) {
+        NetRecord join = makeRecord(kKindJoin, kServerId, isHost ? kNoConnection : 0);
+        node->player.joinTag = takeJoinTag(lists);
+        setPayloadPlayer(join, node->player);
+        if (isHost) {
+          lists.incoming.push_back(join);
+        } else {
+          outgoing.push_back({clientSocket, join});
+        }
+        node->player.id = kIdJoinSent;
+      }
+      ++node;
     }
-    for (const OutgoingRecord& o : outgoing) sendRecord(o.socket, o.record);
+  }
+  for (const OutgoingRecord& o : outgoing) sendRecord(o.socket, o.record);
 
-    // Step 2: what came in on this program's own connection.
-    received.clear();
-    NLint error = NL_NO_ERROR;
-    if (!readRecords(clientSocket, received, error) && !isHost && error == NL_SOCK_DISCONNECT) {
-      fatal = true;  // the server said goodbye, went away or stayed silent too long
+  // Step 2: what came in on this program's own connection.
+  received.clear();
+  NLint error = NL_NO_ERROR;
+  if (!readRecords(clientSocket, received, error) && !isHost && error == NL_SOCK_DISCONNECT) {
+    fatal = true;  // the server said goodbye, went away or stayed silent too long
+    return endWorker();
+  }
+  if (isHost) {
+    // Only the server itself can reach this socket, and it never writes to it: judge it as such.
+    LockGuard guard(lock);
+    std::erase_if(received, [&](const NetRecord& r) { return !connectionMayAct(lists, kServerProgram, r); });
+  }
+
+  // Step 3: the server's connections.
+  NLint polledCount = 0;
+  if (isHost) {
+    for (int i = 0; i < kAcceptsPerPass; ++i) {
+      NLsocket accepted = nlAcceptConnection(listenSocket);
+      if (accepted != NL_INVALID) {
+        NLaddress remote;
+        if (selfConnection == NL_INVALID && w.knowsSelf && nlGetRemoteAddr(accepted, &remote) &&
+            remote.host == w.selfAddress.host && remote.port == w.selfAddress.port) {
+          selfConnection = accepted;
+          // However busy the port, the server never gives up its own program.
+          nlSetLinkTimeout(selfConnection, 0);
+          nlPinConnection(selfConnection);
+        }
+        w.connections.push_back(accepted);
+        nlGroupAddSocket(w.group, accepted);
+        continue;
+      }
+      NLint acceptError = nlGetError();
+      fatal = acceptError == NL_NOT_LISTEN || acceptError == NL_SYSTEM_ERROR;
       break;
     }
-    if (isHost) {
-      // Only the server itself can reach this socket, and it never writes to it: judge it as such.
-      LockGuard guard(lock);
-      std::erase_if(received, [&](const NetRecord& r) { return !connectionMayAct(lists, kServerProgram, r); });
-    }
-
-    // Step 3: the server's connections.
-    NLint polledCount = 0;
-    if (isHost) {
-      for (int i = 0; i < kAcceptsPerPass; ++i) {
-        NLsocket accepted = nlAcceptConnection(listenSocket);
-        if (accepted != NL_INVALID) {
-          NLaddress remote;
-          if (selfConnection == NL_INVALID && knowsSelf && nlGetRemoteAddr(accepted, &remote) &&
-              remote.host == selfAddress.host && remote.port == selfAddress.port) {
-            selfConnection = accepted;
-            // However busy the port, the server never gives up its own program.
-            nlSetLinkTimeout(selfConnection, 0);
-            nlPinConnection(selfConnection);
-          }
-          connections.push_back(accepted);
-          nlGroupAddSocket(group, accepted);
-          continue;
-        }
-        NLint acceptError = nlGetError();
-        fatal = acceptError == NL_NOT_LISTEN || acceptError == NL_SYSTEM_ERROR;
-        break;
+    if (fatal) return endWorker();
+    polledCount = std::max<NLint>(0, nlPollGroup(w.group, NL_READ_STATUS, polled, kPollTableSize, 0));
+    for (NLint i = 0; i < polledCount; ++i) {
+      size_t first = received.size();
+      NLint readError = NL_NO_ERROR;
+      bool gone = !readRecords(polled[i], received, readError) &&
+                  (readError == NL_SOCK_DISCONNECT || readError == NL_MESSAGE_END);
+      NLsocket origin = polled[i] == selfConnection ? kServerProgram : polled[i];
+      {
+        // Judged by the players the connection has before its loss takes them away, so that
+        // its last words before a goodbye still count.
+        LockGuard guard(lock);
+        auto refused = std::remove_if(received.begin() + static_cast<std::ptrdiff_t>(first), received.end(),
+                                      [&](const NetRecord& r) { return !connectionMayAct(lists, origin, r); });
+        received.erase(refused, received.end());
+        if (gone) removeServerPlayersOnSocket(lists, polled[i]);
       }
-      if (fatal) break;
-      polledCount = std::max<NLint>(0, nlPollGroup(group, NL_READ_STATUS, polled, kPollTableSize, 0));
-      for (NLint i = 0; i < polledCount; ++i) {
-        size_t first = received.size();
-        NLint readError = NL_NO_ERROR;
-        bool gone = !readRecords(polled[i], received, readError) &&
-                    (readError == NL_SOCK_DISCONNECT || readError == NL_MESSAGE_END);
-        NLsocket origin = polled[i] == selfConnection ? kServerProgram : polled[i];
-        {
-          // Judged by the players the connection has before its loss takes them away, so that
-          // its last words before a goodbye still count.
-          LockGuard guard(lock);
-          auto refused = std::remove_if(received.begin() + static_cast<std::ptrdiff_t>(first), received.end(),
-                                        [&](const NetRecord& r) { return !connectionMayAct(lists, origin, r); });
-          received.erase(refused, received.end());
-          if (gone) removeServerPlayersOnSocket(lists, polled[i]);
-        }
-        if (gone) {
-          nlGroupDeleteSocket(group, polled[i]);
-          nlClose(polled[i]);
-          std::erase(connections, polled[i]);
-        }
-        for (size_t r = first; r < received.size(); ++r) {
-          if (received[r].kind == kKindJoin) received[r].from = i;
-        }
+      if (gone) {
+        nlGroupDeleteSocket(w.group, polled[i]);
+        nlClose(polled[i]);
+        std::erase(w.connections, polled[i]);
       }
-    }
-
-    // Steps 4 to 6: delivery, the server's dispatch, answers from the server.
-    {
-      LockGuard guard(lock);
-      lists.incoming.insert(lists.incoming.end(), received.begin(), received.end());
-      deliverTexts(lists);
-      if (isHost) outgoing = dispatchServerRecords(lists, std::span<const NLsocket>(polled, polledCount));
-      takeServerAnswers(lists);
-    }
-    if (isHost) {
-      for (const OutgoingRecord& o : outgoing) {
-        // A connection with a player keeps its place and its larger share of the queues.
-        if (o.record.kind == kKindJoinAccepted) nlPinConnection(o.socket);
-        sendRecord(o.socket, o.record);
+      for (size_t r = first; r < received.size(); ++r) {
+        if (received[r].kind == kKindJoin) received[r].from = i;
       }
-    }
-
-    {
-      LockGuard guard(lock);
-      if (stopRequested) break;
-    }
-    if (isHost) {
-      // Waiting on the connections rather than sleeping reads a busy port promptly.
-      nlPollGroup(group, NL_READ_STATUS, polled, kPollTableSize, kWorkerPassMillis);
-    } else {
-      nlThreadSleep(kWorkerPassMillis);
     }
   }
-  for (NLsocket connection : connections) nlClose(connection);
-  nlGroupDestroy(group);
+
+  // Steps 4 to 6: delivery, the server's dispatch, answers from the server.
+  {
+    LockGuard guard(lock);
+    lists.incoming.insert(lists.incoming.end(), received.begin(), received.end());
+    deliverTexts(lists);
+    if (isHost) outgoing = dispatchServerRecords(lists, std::span<const NLsocket>(polled, polledCount));
+    takeServerAnswers(lists);
+  }
+  if (isHost) {
+    for (const OutgoingRecord& o : outgoing) {
+      // A connection with a player keeps its place and its larger share of the queues.
+      if (o.record.kind == kKindJoinAccepted) nlPinConnection(o.socket);
+      sendRecord(o.socket, o.record);
+    }
+  }
+
+  {
+    LockGuard guard(lock);
+    if (!stopRequested) return true;
+  }
+  return endWorker();
+}
+
+bool NetService::endWorker() {
+  WorkerState& w = workerState;
+  for (NLsocket connection : w.connections) nlClose(connection);
+  w.connections.clear();
+  nlGroupDestroy(w.group);
   LockGuard guard(lock);
   stopRequested = true;
   workerRunning = false;
-  if (fatal) layerReady = false;
+  if (w.fatal) layerReady = false;
+  return false;
 }
 
 // [SECTION] end sequence

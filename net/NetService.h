@@ -1,8 +1,9 @@
 // NetService: the multi-player message service. One program serves, others join it; each registers
 // named players, sends texts between player ids and asks the server about its players.
 //
-// A worker thread owns every socket read and the server's dispatch (NetDispatch); the calls below
-// run on the main thread and meet the worker only through the lists under `lock`. Sends happen
+// A worker owns every socket read and the server's dispatch (NetDispatch): a thread of its own, or
+// in a browser page passes between the page's events (nlPassesCreate). The calls below run on the
+// main thread and meet the worker only through the lists under `lock`. Sends happen
 // outside the lock. Waits for an id or a reply poll every millisecond up to a time limit. No network
 // failure is fatal: calls answer false, -1, 0 or nothing.
 //
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/NetDispatch.h"
 #include "net/nl/Nl.h"
@@ -28,8 +30,9 @@ inline constexpr int kDefaultNetPort = 27013;
 // How long a new player waits for its id, and a query for its reply.
 inline constexpr int kIdWaitMillis = 2000;
 inline constexpr int kReplyWaitMillis = 1000;
-// The worker's pause between passes.
+// The worker's pause between passes, and how many connections a host polls at once.
 inline constexpr int kWorkerPassMillis = 10;
+inline constexpr int kWorkerPollTableSize = 100;
 
 class NetService {
  public:
@@ -61,6 +64,9 @@ class NetService {
   std::optional<int32_t> playerCount();
   std::optional<int32_t> playerId(int32_t index);
   std::optional<std::string> playerName(int32_t id);
+  // Whether this program serves or is joined now: false before host or join, and once a joined
+  // program has lost its session (its server ended it, or stayed out of reach too long).
+  bool inSession();
   // The end sequence: stops the worker, says goodbye for every local player, takes the socket
   // layer down and frees the lists. The object may be deleted afterwards.
   void shutdown();
@@ -68,6 +74,11 @@ class NetService {
   // How long a connection may stay silent (a handheld out of wireless range, a stopped program)
   // before it counts as lost, on the server and on a client. Read by host and join.
   int linkTimeoutMillis = kNlPeerTimeoutMillis;
+  // Origins of pages allowed to join over WebSocket beyond those served by the host's own machine
+  // (blank- or comma-separated, "*" for any; see nlListenWebSocket). Read by host.
+  std::string allowedOrigins;
+  // Whether the host also accepts pages over WebSocket, on the TCP port with the UDP port's number.
+  bool servesWebSockets = false;
 
   bool isHost = false;
   std::atomic<bool> layerReady = false;  // the worker clears it when its listening socket fails
@@ -81,8 +92,26 @@ class NetService {
   NLmutex lock;
 
  private:
-  static void workerEntry(void* self);
-  void runWorker();
+  // The worker runs in passes (nlPassesCreate): on a thread of its own, or between the page's
+  // events in a browser. One pass reads, dispatches and sends; the pause waits for the next.
+  struct WorkerState {
+    NLint group = NL_INVALID;
+    std::vector<NLsocket> connections;  // every accepted connection, to close them when the worker ends
+    std::vector<OutgoingRecord> outgoing;
+    std::vector<NetRecord> received;
+    NLsocket polled[kWorkerPollTableSize] = {};
+    bool fatal = false;  // the listening socket failed, or a client lost its server
+    NLaddress selfAddress;
+    bool knowsSelf = false;
+    NLsocket selfConnection = NL_INVALID;
+  };
+  static bool workerPassEntry(void* self);
+  static void workerPauseEntry(void* self);
+  void beginWorker();
+  bool workerPass();
+  void pauseWorker();
+  // Closes what the worker opened and marks it stopped; false, for the pass that ends it.
+  bool endWorker();
   void setUpLayer();
   void stopWorker();
   void closeRoleSockets();
@@ -96,5 +125,6 @@ class NetService {
   bool sendRecord(NLsocket socket, const NetRecord& record);
 
   NLthread worker;
+  WorkerState workerState;
   bool shutDown = false;
 };

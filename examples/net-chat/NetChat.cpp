@@ -1,5 +1,6 @@
 // A text chat over the message service, in a terminal: one program hosts, others join, all on this
-// machine or a network. Lines typed go to everyone; commands start with "/".
+// machine or a network. Lines typed go to everyone; commands start with "/". A host also lets
+// browser pages join (NetChatPage.cpp), over WebSocket on the TCP port with the same number.
 //
 //   net-chat host NAME [PORT]           serve and chat as NAME
 //   net-chat join HOST NAME [PORT]      join the chat at HOST
@@ -16,62 +17,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "commands/net/NetCommands.h"
-#include "net/NetService.h"
-#include "registry/Services.h"
+#include "ChatSession.h"
 
 namespace {
-
-std::map<std::string, std::string> knownNames;
-
-std::string nameOf(const std::string& id) {
-  auto known = knownNames.find(id);
-  if (known != knownNames.end()) return known->second;
-  std::string name = cmdNetPlayerName(id.c_str()).cStr();
-  if (name != "NO_DATA") knownNames[id] = name;
-  return name;
-}
-
-void listPlayers() {
-  int count = static_cast<int>(cmdNetPlayerCount());
-  std::printf("* %d player(s):", count);
-  for (int i = 0; i < count; ++i) {
-    std::string id = formatNumber(cmdNetPlayerId(i)).cStr();
-    std::printf(" %s (%s)", nameOf(id).c_str(), id.c_str());
-  }
-  std::printf("\n");
-}
-
-// Says why a text was not sent: the host refused it, or the session is over (the host is gone or
-// was out of reach too long; this program's own player then no longer counts).
-void notSent() {
-  if (cmdNetPlayerCount() == 0) {
-    std::printf("* not sent: the connection to the host is lost; start again to rejoin\n");
-  } else {
-    std::printf("* not sent\n");
-  }
-}
-
-// Handles one typed line; false when the user leaves.
-bool handleLine(const std::string& me, const std::string& line) {
-  if (line == "/quit") return false;
-  if (line == "/who") {
-    listPlayers();
-  } else if (line.rfind("/to ", 0) == 0) {
-    size_t space = line.find(' ', 4);
-    std::string to = line.substr(4, space == std::string::npos ? std::string::npos : space - 4);
-    std::string text = space == std::string::npos ? "" : line.substr(space + 1);
-    if (cmdNetSendMessage(me.c_str(), to.c_str(), text.c_str()) == 0) notSent();
-  } else if (!line.empty()) {
-    if (cmdNetSendMessage(me.c_str(), "0", line.c_str()) == 0) notSent();
-  }
-  return true;
-}
 
 // The addresses other machines can reach this one at: every IPv4 address of an interface that is
 // up, loopback only when there is nothing else.
@@ -108,48 +59,28 @@ int main(int argc, char** argv) {
   }
   if (argc < 3) return usage();
   std::string mode = argv[1];
-  netService = new NetService;  // what start-up does for a program
-  std::string name;
+  std::string me;
   if (mode == "host" && argc <= 4) {
-    name = argv[2];
-    const char* port = argc == 4 ? argv[3] : "27013";
-    if (cmdNetHost(port) == 0) {
-      std::fprintf(stderr, "cannot serve on port %s\n", port);
-      return 1;
-    }
+    std::string port = argc == 4 ? argv[3] : "27013";
+    me = startChat(true, "", port, argv[2]);
+    if (me.empty()) return 1;
     // Asked of the system rather than of the service: the service's own probe of the default port
     // fails while this program serves on it.
     for (const std::string& address : reachableAddresses()) {
-      std::printf("* serving; others join with: net-chat join %s NAME %s\n", address.c_str(), port);
+      std::printf("* serving; others join with: net-chat join %s NAME %s\n", address.c_str(), port.c_str());
     }
+    std::fflush(stdout);
   } else if (mode == "join" && argc >= 4 && argc <= 5) {
-    name = argv[3];
-    const char* port = argc == 5 ? argv[4] : "27013";
-    if (cmdNetJoin(argv[2], port) == 0) {
-      std::fprintf(stderr, "no chat answers at %s port %s\n", argv[2], port);
-      return 1;
-    }
+    me = startChat(false, argv[2], argc == 5 ? argv[4] : "27013", argv[3]);
+    if (me.empty()) return 1;
   } else {
     return usage();
   }
-  std::string me = cmdNetCreatePlayer(name.c_str()).cStr();
-  if (me == "-1") {
-    std::fprintf(stderr, "the server gave no player id\n");
-    return 1;
-  }
-  knownNames[me] = name;
-  std::printf("* you are %s (%s); /who, /to ID TEXT, /quit\n", name.c_str(), me.c_str());
-  std::fflush(stdout);
 
   std::string pending;
   bool running = true;
   while (running) {
-    for (std::string text = cmdNetGetMessage(me.c_str()).cStr(); !text.empty();
-         text = cmdNetGetMessage(me.c_str()).cStr()) {
-      std::string from = cmdNetLastSender().cStr();
-      std::printf("[%s] %s\n", nameOf(from).c_str(), text.c_str());
-    }
-    std::fflush(stdout);
+    showArrivals(me);
     pollfd input{0, POLLIN, 0};
     if (poll(&input, 1, 20) > 0) {
       char buffer[512];
@@ -157,15 +88,11 @@ int main(int argc, char** argv) {
       if (n <= 0) break;
       pending.append(buffer, static_cast<size_t>(n));
       for (size_t end; running && (end = pending.find('\n')) != std::string::npos;) {
-        running = handleLine(me, pending.substr(0, end));
+        running = handleChatLine(me, pending.substr(0, end));
         pending.erase(0, end + 1);
       }
     }
   }
-  // The end sequence: every local player leaves, the worker stops.
-  netService->shutdown();
-  delete netService;
-  netService = nullptr;
-  std::printf("* bye\n");
+  endChat();
   return 0;
 }

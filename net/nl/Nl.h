@@ -35,6 +35,10 @@
 // and the other has not acknowledged counts against that end's own share (kNlMaxUnacknowledgedBytes),
 // so a peer that never acknowledges holds up no other connection's sends.
 //
+// A listening datagram socket can also take peers over WebSocket (nlListenWebSocket): browser pages,
+// whose every message is one datagram as above, so they are connections like any other. In a page
+// (the browser build, net/web/) a datagram socket connects to its host over such a WebSocket.
+//
 // Not owned here: what the bytes mean. The layer is thread-safe: one thread may block in a read of a
 // stream socket while others use other sockets. nlGetError is per thread.
 #pragma once
@@ -135,6 +139,16 @@ bool nlSetLinkTimeout(NLsocket socket, int milliseconds);
 // Datagram sockets: datagrams carrying more than bytes of data are dropped unread (on a listening
 // socket: for all its connections).
 bool nlSetMaxDatagram(NLsocket socket, int bytes);
+// Makes a listening datagram socket accept peers over WebSocket too, on the TCP port with the same
+// number (pages in a browser, which have no UDP). Each WebSocket message carries one datagram as UDP
+// would, so such peers are accepted, read, written, capped and given up like UDP ones. A page's
+// Origin must name the host the page connected to (its Host header), or be one of allowedOrigins
+// (blank- or comma-separated, "*" for any); peers without an Origin are not pages and are let in.
+// Call it after nlSetMaxDatagram: a message longer than a datagram may be closes its peer.
+// Fails (NL_SYSTEM_ERROR) when the TCP port is taken or this build has no WebSocket support.
+bool nlListenWebSocket(NLsocket socket, const char* allowedOrigins);
+// WebSocket peers the layer holds at once, for measurements and tests.
+size_t nlWebSocketPeers();
 // Marks an accepted datagram connection as one its owner keeps: it is never given up for a newcomer
 // and may queue more than connections that are not pinned.
 bool nlPinConnection(NLsocket socket);
@@ -181,6 +195,12 @@ using NLthread = std::unique_ptr<std::thread>;
 // detached one as null.
 NLthread nlThreadCreate(NLthreadFunction function, void* data, bool joinable);
 void nlThreadJoin(NLthread& thread);
+// Runs a task in passes: pass(data) again and again until it returns false, with pause(data) in
+// between. Where the platform has threads the task runs on one of its own; in a browser page, which
+// has none, pause is never called and each pass runs as a page event pauseMillis after the last.
+// The handle joins like a thread's: nlThreadJoin returns once the last pass has returned.
+using NLpassFunction = bool (*)(void* data);
+NLthread nlPassesCreate(NLpassFunction pass, NLthreadFunction pause, void* data, int pauseMillis);
 void nlThreadSleep(int milliseconds);
 
 struct NLmutex {

@@ -2,11 +2,10 @@
 // in-order delivery over UDP (sequence numbers, acknowledgements, resends), keep-alives and the link
 // time limit, a connected client's reads, and every datagram end's writes.
 //
-// Not owned here: the listening socket that sorts incoming datagrams into accepted connections and
-// gives connections up (NlDatagramListener.cpp), and the socket table (NlSocketTable.cpp). The
-// caller holds the layer's lock.
-#include <sys/socket.h>
-
+// Written against the wire of NlSocketTable.h (UDP on the desktop, a WebSocket in a page), so the
+// same reliability serves both. Not owned here: the listening socket that sorts incoming datagrams into accepted
+// connections and gives connections up (NlDatagramListener.cpp), and the socket table (NlSocketTable.cpp). The caller
+// holds the layer's lock.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -43,22 +42,11 @@ void keepAlive(SocketState& s, SteadyClock::time_point now) {
 
 uint32_t getSequence(const uint8_t* in) { return static_cast<uint32_t>(ByteReader::littleAt(in, 4)); }
 
-bool sendTagged(int fd, uint8_t tag, const void* data, size_t size, const sockaddr_in* to) {
-  iovec parts[2] = {{&tag, 1}, {const_cast<void*>(data), size}};
-  msghdr message{};
-  message.msg_iov = parts;
-  message.msg_iovlen = size > 0 ? 2 : 1;
-  if (to != nullptr) {
-    message.msg_name = const_cast<sockaddr_in*>(to);
-    message.msg_namelen = sizeof(*to);
-  }
-  return sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0;
-}
-
 bool linkDown(const SocketState& s, SteadyClock::time_point now) { return now < s.dropUntil; }
 
 bool sendOnLink(const SocketState& s, int fd, uint8_t tag, const void* data, size_t size) {
   if (linkDown(s, SteadyClock::now())) return true;
+  if (s.role == Role::accepted && s.web) return s.web->send(s.peerKey, tag, data, size);
   return sendTagged(fd, tag, data, size, s.role == Role::accepted ? &s.peer : nullptr);
 }
 
@@ -157,7 +145,7 @@ bool linkTimedOut(const SocketState& s, SteadyClock::time_point now) {
 }
 
 bool connectDatagram(SocketState& s, const sockaddr_in& to) {
-  if (connect(s.fd, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != 0) return fail(NL_SYSTEM_ERROR, false);
+  if (!connectWire(s, to)) return fail(NL_SYSTEM_ERROR, false);
   s.role = Role::connected;
   if (!sendTagged(s.fd, kTagHello, nullptr, 0, nullptr)) return fail(NL_SYSTEM_ERROR, false);
   s.lastSent = SteadyClock::now();
@@ -177,7 +165,7 @@ NLint readConnectedDatagram(Layer& l, SocketState& s, void* buffer, NLint size) 
   if (s.gone) return fail(NL_SOCK_DISCONNECT, NL_INVALID);
   auto readSize = static_cast<ssize_t>(s.maxDatagram) + kSequencedHeader;
   for (;;) {
-    ssize_t n = recv(s.fd, datagram.data(), static_cast<size_t>(readSize), MSG_DONTWAIT | MSG_TRUNC);
+    ssize_t n = receiveOnWire(s.fd, datagram.data(), static_cast<size_t>(readSize));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;

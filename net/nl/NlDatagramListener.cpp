@@ -56,12 +56,30 @@ bool enqueue(Layer& l, SocketState& connection, const uint8_t* data, size_t size
   return true;
 }
 
+// Tells a peer goodbye; a WebSocket peer's connection then ends once the goodbye is out.
+void sayGoodbye(const SocketState& connection, int fd) {
+  sendOnLink(connection, fd, kTagGoodbye, nullptr, 0);
+  if (connection.web) connection.web->closePeer(connection.peerKey);
+}
+
 // Gives a connection up: it reads as gone, and its peer is told so that it need not wait.
 void giveUp(Layer& l, const SocketState& listener, SocketState& connection) {
   connection.gone = true;
   dropQueue(l, connection);
   dropUnacknowledged(l, connection);
-  sendOnLink(connection, listener.fd, kTagGoodbye, nullptr, 0);
+  sayGoodbye(connection, listener.fd);
+}
+
+// The peer's end went away without a goodbye (its port was reported closed, or its WebSocket
+// connection ended): the connection is gone at once rather than after the link time limit.
+void losePeer(Layer& l, SocketState& listener, uint64_t key) {
+  auto known = listener.connections.find(key);
+  if (known == listener.connections.end()) return;
+  if (SocketRef connection = findSocket(l, known->second); connection && !connection->gone) {
+    connection->gone = true;
+    dropQueue(l, *connection);
+    dropUnacknowledged(l, *connection);
+  }
 }
 
 // Gives a connection up for a newcomer. One its owner never took leaves every table at once:
@@ -75,8 +93,8 @@ void evict(Layer& l, SocketState& listener, NLsocket id, const SocketRef& connec
 
 // A new connection for a hello from an unknown address. A full table first gives up a connection
 // that is already gone, else the oldest one its owner has not pinned; null when all are pinned.
-SocketRef admitConnection(Layer& l, NLsocket listenerId, SocketState& listener, const sockaddr_in& from,
-                          SteadyClock::time_point now) {
+SocketRef admitConnection(Layer& l, NLsocket listenerId, SocketState& listener, uint64_t key, const sockaddr_in& from,
+                          bool overWeb, SteadyClock::time_point now) {
   if (static_cast<int>(listener.connections.size()) >= kNlMaxConnections) {
     // Socket numbers grow, so the smallest is the oldest.
     auto victim = listener.connections.end();
@@ -102,8 +120,12 @@ SocketRef admitConnection(Layer& l, NLsocket listenerId, SocketState& listener, 
   connection->type = NL_UNRELIABLE;
   connection->role = Role::accepted;
   connection->listener = listenerId;
-  connection->peerKey = peerKeyOf(from);
+  connection->peerKey = key;
   connection->peer = from;
+  if (overWeb) {
+    connection->web = listener.web;
+    listener.web->bind(key);
+  }
   connection->linkTimeoutMillis = listener.linkTimeoutMillis;
   connection->maxDatagram = listener.maxDatagram;
   connection->lastSent = now;
@@ -160,15 +182,85 @@ void takeClosedPorts(Layer& l, SocketState& listener) {
       if (error.ee_origin != SO_EE_ORIGIN_ICMP || error.ee_type != kUnreachable || error.ee_code != kPortUnreachable) {
         continue;
       }
-      auto known = listener.connections.find(peerKeyOf(offender));
-      if (known == listener.connections.end()) continue;
-      if (SocketRef connection = findSocket(l, known->second); connection && !connection->gone) {
-        connection->gone = true;
-        dropQueue(l, *connection);
-        dropUnacknowledged(l, *connection);
-      }
+      losePeer(l, listener, peerKeyOf(offender));
     }
   }
+}
+
+// What one datagram pass of a listener collects: acknowledgements to send at its end, and how many
+// strangers were told goodbye.
+struct PumpPass {
+  SteadyClock::time_point now;
+  int goodbyes = 0;
+  std::vector<SocketRef> acksDue;
+};
+
+// Sorts one datagram from the peer with key (from: its UDP address, or null for a WebSocket peer)
+// into its connection: a hello from a new peer makes one; anything else from a peer without a live
+// connection is answered with a goodbye.
+void takeDatagram(Layer& l, NLsocket listenerId, SocketState& listener, uint64_t key, const sockaddr_in* from,
+                  const uint8_t* datagram, ssize_t n, PumpPass& pass) {
+  auto readSize = static_cast<ssize_t>(listener.maxDatagram) + kSequencedHeader;
+  if (n < 1 || n > readSize) return;
+  uint8_t tag = datagram[0];
+  if (tag != kTagHello && tag != kTagData && tag != kTagKeepAlive && tag != kTagGoodbye && tag != kTagSequenced &&
+      tag != kTagAck) {
+    return;
+  }
+  if ((tag == kTagSequenced || tag == kTagAck) && n < kSequencedHeader) return;
+  if (tag == kTagData && n - 1 > listener.maxDatagram) return;
+  auto known = listener.connections.find(key);
+  SocketRef connection;
+  if (known != listener.connections.end()) connection = findSocket(l, known->second);
+  if (!connection && tag == kTagHello) {
+    connection = admitConnection(l, listenerId, listener, key, from != nullptr ? *from : sockaddr_in{}, from == nullptr,
+                                 pass.now);
+  }
+  if (!connection || connection->gone) {
+    if (tag == kTagGoodbye) return;
+    if (from == nullptr) {
+      listener.web->send(key, kTagGoodbye, nullptr, 0);
+      listener.web->closePeer(key);
+    } else if (pass.goodbyes++ < kStrangerGoodbyeBudget) {
+      sendTagged(listener.fd, kTagGoodbye, nullptr, 0, from);
+    }
+    return;
+  }
+  if (linkDown(*connection, pass.now)) return;
+  connection->lastHeard = pass.now;
+  if (tag == kTagGoodbye) {
+    connection->gone = true;
+    dropUnacknowledged(l, *connection);
+  } else if (tag == kTagData) {
+    enqueue(l, *connection, datagram + 1, static_cast<size_t>(n - 1));
+  } else if (tag == kTagSequenced) {
+    // Only the next one in order is taken; anything else is acknowledged again, so that the
+    // sender resends from where this end stands.
+    if (getSequence(datagram + 1) == connection->receiveNext &&
+        enqueue(l, *connection, datagram + kSequencedHeader, static_cast<size_t>(n - kSequencedHeader))) {
+      ++connection->receiveNext;
+    }
+    if (!connection->ackDue) {
+      connection->ackDue = true;
+      pass.acksDue.push_back(connection);
+    }
+  } else if (tag == kTagAck) {
+    takeAck(l, *connection, getSequence(datagram + 1));
+  }
+}
+
+// The listener's WebSocket peers: their datagrams, and the ends of their connections.
+void pumpWebSide(Layer& l, NLsocket listenerId, SocketState& listener, PumpPass& pass) {
+  static thread_local std::vector<WebSocketGate::Arrival> arrivals;
+  static thread_local std::vector<uint64_t> ended;
+  arrivals.clear();
+  ended.clear();
+  listener.web->service(arrivals, ended);
+  for (const WebSocketGate::Arrival& a : arrivals) {
+    takeDatagram(l, listenerId, listener, a.key, nullptr, a.datagram.data(), static_cast<ssize_t>(a.datagram.size()),
+                 pass);
+  }
+  for (uint64_t key : ended) losePeer(l, listener, key);
 }
 
 }  // namespace
@@ -178,10 +270,9 @@ void takeClosedPorts(Layer& l, SocketState& listener) {
 // goodbye.
 bool pumpListener(Layer& l, NLsocket listenerId, SocketState& listener) {
   static thread_local std::vector<uint8_t> buffer(kNlMaxDatagram + kSequencedHeader);
-  auto now = SteadyClock::now();
+  PumpPass pass;
+  pass.now = SteadyClock::now();
   bool ok = true;
-  int goodbyes = 0;
-  std::vector<SocketRef> acksDue;
   // The longest header and the data the socket accepts; anything longer is cut and then dropped.
   auto readSize = static_cast<ssize_t>(listener.maxDatagram) + kSequencedHeader;
   for (int i = 0; i < kPumpBudget; ++i) {
@@ -195,51 +286,15 @@ bool pumpListener(Layer& l, NLsocket listenerId, SocketState& listener) {
       ok = false;
       break;
     }
-    if (n < 1 || n > readSize || fromSize != sizeof(from) || from.sin_family != AF_INET) continue;
-    uint8_t tag = buffer[0];
-    if (tag != kTagHello && tag != kTagData && tag != kTagKeepAlive && tag != kTagGoodbye && tag != kTagSequenced &&
-        tag != kTagAck) {
-      continue;
-    }
-    if ((tag == kTagSequenced || tag == kTagAck) && n < kSequencedHeader) continue;
-    if (tag == kTagData && n - 1 > listener.maxDatagram) continue;
-    auto known = listener.connections.find(peerKeyOf(from));
-    SocketRef connection;
-    if (known != listener.connections.end()) connection = findSocket(l, known->second);
-    if (!connection && tag == kTagHello) connection = admitConnection(l, listenerId, listener, from, now);
-    if (!connection || connection->gone) {
-      if (tag != kTagGoodbye && goodbyes++ < kStrangerGoodbyeBudget) {
-        sendTagged(listener.fd, kTagGoodbye, nullptr, 0, &from);
-      }
-      continue;
-    }
-    if (linkDown(*connection, now)) continue;
-    connection->lastHeard = now;
-    if (tag == kTagGoodbye) {
-      connection->gone = true;
-      dropUnacknowledged(l, *connection);
-    } else if (tag == kTagData) {
-      enqueue(l, *connection, buffer.data() + 1, static_cast<size_t>(n - 1));
-    } else if (tag == kTagSequenced) {
-      // Only the next one in order is taken; anything else is acknowledged again, so that the
-      // sender resends from where this end stands.
-      if (getSequence(buffer.data() + 1) == connection->receiveNext &&
-          enqueue(l, *connection, buffer.data() + kSequencedHeader, static_cast<size_t>(n - kSequencedHeader))) {
-        ++connection->receiveNext;
-      }
-      if (!connection->ackDue) {
-        connection->ackDue = true;
-        acksDue.push_back(connection);
-      }
-    } else if (tag == kTagAck) {
-      takeAck(l, *connection, getSequence(buffer.data() + 1));
-    }
+    if (fromSize != sizeof(from) || from.sin_family != AF_INET) continue;
+    takeDatagram(l, listenerId, listener, peerKeyOf(from), &from, buffer.data(), n, pass);
   }
-  for (const SocketRef& connection : acksDue) {
-    if (!connection->gone) sendAck(*connection, listener.fd, now);
+  if (listener.web) pumpWebSide(l, listenerId, listener, pass);
+  for (const SocketRef& connection : pass.acksDue) {
+    if (!connection->gone) sendAck(*connection, listener.fd, pass.now);
   }
   takeClosedPorts(l, listener);
-  sweepConnections(l, listener, now);
+  sweepConnections(l, listener, pass.now);
   return ok;
 }
 
@@ -277,12 +332,14 @@ void closeDatagramEnd(Layer& l, NLsocket socket, SocketState& s) {
       auto known = listener->connections.find(s.peerKey);
       if (known != listener->connections.end() && known->second == socket) listener->connections.erase(known);
       // The peer learns at once that this end let it go.
-      if (!s.gone) sendOnLink(s, listener->fd, kTagGoodbye, nullptr, 0);
+      if (!s.gone) sayGoodbye(s, listener->fd);
     }
+    if (s.web) s.web->closePeer(s.peerKey);
   } else if (s.role == Role::listener) {
     for (auto& [key, id] : s.connections) {
       if (SocketRef connection = findSocket(l, id)) connection->gone = true;
     }
+    if (s.web) s.web->shutdown();
   } else if (s.role == Role::connected && s.type == NL_UNRELIABLE) {
     sendOnLink(s, s.fd, kTagGoodbye, nullptr, 0);
   }
@@ -330,4 +387,29 @@ bool nlPinConnection(NLsocket socket) {
   if (s->role != Role::accepted) return fail(NL_WRONG_TYPE, false);
   s->pinned = true;
   return true;
+}
+
+bool nlListenWebSocket(NLsocket socket, const char* allowedOrigins) {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  SocketRef s = findSocket(l, socket);
+  if (!s) return fail(NL_INVALID_SOCKET, false);
+  if (s->role != Role::listener) return fail(NL_NOT_LISTEN, false);
+  if (s->web) return fail(NL_WRONG_TYPE, false);
+  sockaddr_in bound{};
+  socklen_t size = sizeof(bound);
+  if (getsockname(s->fd, reinterpret_cast<sockaddr*>(&bound), &size) != 0) return fail(NL_SYSTEM_ERROR, false);
+  s->web = WebSocketGate::open(ntohs(bound.sin_port), static_cast<size_t>(s->maxDatagram) + kSequencedHeader,
+                               allowedOrigins != nullptr ? allowedOrigins : "");
+  return s->web ? true : fail(NL_SYSTEM_ERROR, false);
+}
+
+size_t nlWebSocketPeers() {
+  Layer& l = layer();
+  std::lock_guard guard(l.mutex);
+  size_t count = 0;
+  for (auto& [id, s] : l.sockets) {
+    if (s->role == Role::listener && s->web) count += s->web->peerCount();
+  }
+  return count;
 }

@@ -10,7 +10,9 @@
 //                           connected client's reads and every datagram end's writes
 //   NlDatagramListener.cpp  a listening datagram socket: admitting connections, sorting datagrams
 //                           into their queues, giving connections up, the queue caps
+//   NlDatagramWire.cpp      the UDP under the datagram connections (a page has web/ instead)
 //   NlGroups.cpp            socket groups and polling them
+//   NlWebSocketGate.cpp     a listener's WebSocket side: peers of pages, carrying datagrams
 //
 // One mutex (Layer::mutex) guards the table, the groups and every connection's queue; every
 // function declared here expects the caller to hold it, except the stream reads and writes, which
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "net/nl/Nl.h"
+#include "net/nl/NlWebSocketGate.h"
 
 namespace nlsockets {
 
@@ -71,11 +74,14 @@ struct SocketState {
   std::unordered_map<uint64_t, NLsocket> connections;
   std::deque<NLsocket> pendingAccepts;  // never more than connections holds
   SteadyClock::time_point lastSweep;
+  // A listener's WebSocket side (nlListenWebSocket), when it has one; for an accepted connection,
+  // the side its peer came through (null for a UDP peer).
+  std::shared_ptr<WebSocketGate> web;
 
   // Accepted datagram connection.
   NLsocket listener = NL_INVALID;
   uint64_t peerKey = 0;
-  sockaddr_in peer{};
+  sockaddr_in peer{};  // a UDP peer's address; a WebSocket peer is reached through web instead
   std::deque<std::vector<uint8_t>> queue;
   size_t queuedBytes = 0;
   bool pinned = false;
@@ -149,8 +155,17 @@ bool connectStream(int fd, const sockaddr_in& to, int timeoutMillis);
 NLint readStream(const SocketRef& s, void* buffer, NLint size);
 NLint writeStream(const SocketRef& s, const void* buffer, NLint size);
 
-// One end of a datagram connection (NlDatagramLink.cpp).
+// The wire under a datagram end: UDP on the desktop (NlDatagramWire.cpp), a WebSocket to the host
+// in a browser page (web/NlWebSocketWire.cpp). fd is the end's descriptor or WebSocket handle.
+// Sends one datagram (tag, then bytes) to to, or to the connected peer when to is null.
 bool sendTagged(int fd, uint8_t tag, const void* data, size_t size, const sockaddr_in* to);
+// Connects a plain datagram socket's wire to its server (a page opens its WebSocket here).
+bool connectWire(SocketState& s, const sockaddr_in& to);
+// One datagram that arrived on a connected end, cut to size; its whole length (as recv with
+// MSG_TRUNC), or -1 with errno EAGAIN when none waits and ECONNREFUSED once the server's end closed.
+ssize_t receiveOnWire(int fd, void* buffer, size_t size);
+
+// One end of a datagram connection (NlDatagramLink.cpp).
 bool linkDown(const SocketState& s, SteadyClock::time_point now);
 // Sends on the client's own descriptor, or on the listener's to the peer; nothing leaves while the
 // test seam holds the link down.

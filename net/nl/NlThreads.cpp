@@ -12,6 +12,12 @@ NLthread nlThreadCreate(NLthreadFunction function, void* data, bool joinable) {
   return thread;
 }
 
+NLthread nlPassesCreate(NLpassFunction pass, NLthreadFunction pause, void* data, int) {
+  return std::make_unique<std::thread>([pass, pause, data] {
+    while (pass(data)) pause(data);
+  });
+}
+
 void nlThreadJoin(NLthread& thread) {
   if (thread && thread->joinable()) thread->join();
   thread.reset();
