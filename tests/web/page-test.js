@@ -779,6 +779,16 @@ async function main() {
       for (const entry of entries) {
         const example = await openPage(browser);
         await example.page.goto(`${origin}/examples/${entry.href}`);
+        if (entry.href.startsWith('../net-chat/')) {
+          // The chat is a page of text that joins a desktop host (the cross-play test plays it): here
+          // it must open with its join form and no console errors.
+          const ready = await waitFor(example.page, () => !!document.querySelector('form#join input[type=submit]'), 10000);
+          await sleep(1000);
+          check(ready && example.watch.errors.length === 0, `the example ${entry.href} opens without console errors`,
+                example.watch.errors.join(' | '));
+          await example.close();
+          continue;
+        }
         const drawn = await waitFor(example.page, drawsSomething, 20000);
         await sleep(1000);
         check(drawn && example.watch.errors.length === 0, `the example ${entry.href} draws without console errors`,
