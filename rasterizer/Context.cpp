@@ -842,23 +842,26 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
       colourValues(c.colourArray, c.colourArray.size * 4);
   const ArrayReader normalValues(c.normalArray, 12), texValues(c.texArray, 8);
   // Vertices repeated in the arrays (a triangle list shares most of its corners with the triangles
-  // before it) are processed once: the last few distinct inputs are kept with their results, and
-  // an input identical to the bit gives the identical result.
-  constexpr int kCached = 4;
+  // before it) are processed once: recent distinct inputs are kept with their results in a table
+  // indexed by a hash of the position, and an input identical to the bit gives the identical
+  // result.
+  constexpr int kCached = 64;
   struct Input {
     float position[4], colour[4], normal[3], tex[2];
   };
   static_assert(sizeof(Input) == 13 * sizeof(uint32_t), "inputs compare as 13 words");
   Input keys[kCached];
   Processed results[kCached];
-  int cached = 0, next = 0;
-  // The entries a triangle being assembled refers to are not replaced before it is drawn.
-  int pinned[2] = {-1, -1};
-  const auto vertexAt = [&](int64_t i) -> const Processed& {
-    Input in = {{0, 0, 0, 1},
-                {c.currentColour[0], c.currentColour[1], c.currentColour[2], c.currentColour[3]},
-                {c.currentNormal[0], c.currentNormal[1], c.currentNormal[2]},
-                {c.currentTex[0], c.currentTex[1]}};
+  bool filled[kCached] = {};
+  // Where a vertex goes whose table entry holds a corner of the triangle being assembled: that
+  // entry is not replaced before the triangle is drawn.
+  Processed spare[3];
+  const Input defaults = {{0, 0, 0, 1},
+                          {c.currentColour[0], c.currentColour[1], c.currentColour[2], c.currentColour[3]},
+                          {c.currentNormal[0], c.currentNormal[1], c.currentNormal[2]},
+                          {c.currentTex[0], c.currentTex[1]}};
+  const auto vertexAt = [&](int64_t i, const Processed* pinnedA, const Processed* pinnedB) -> const Processed& {
+    Input in = defaults;
     positions.read(i, in.position);
     if (colours) {
       in.colour[3] = 1;
@@ -866,34 +869,38 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     }
     if (normals) normalValues.read(i, in.normal);
     if (texCoords) texValues.read(i, in.tex);
-    for (int k = 0; k < cached; ++k)
-      // Bit for bit on purpose: equal bits give equal results, and Input has no padding (above).
-      // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
-      if (std::memcmp(&keys[k], &in, sizeof in) == 0) return results[k];
-    int slot = next;
-    while (slot == pinned[0] || slot == pinned[1]) slot = (slot + 1) % kCached;
-    next = (slot + 1) % kCached;
-    if (cached < kCached) ++cached;
-    keys[slot] = in;
-    processVertex(c, in.position, in.colour, in.normal, in.tex, results[slot].v);
-    finishVertex(c, results[slot], true);
-    return results[slot];
+    uint32_t words[3];
+    std::memcpy(words, in.position, sizeof words);
+    const uint32_t hash = words[0] * 0x9E3779B1u ^ words[1] * 0x85EBCA77u ^ words[2] * 0xC2B2AE3Du;
+    const int slot = static_cast<int>(hash >> 26);
+    // Bit for bit on purpose: equal bits give equal results, and Input has no padding (above).
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    if (filled[slot] && std::memcmp(&keys[slot], &in, sizeof in) == 0) return results[slot];
+    Processed* out = &results[slot];
+    if (out == pinnedA || out == pinnedB) {
+      out = &spare[0];
+      while (out == pinnedA || out == pinnedB) ++out;
+    } else {
+      keys[slot] = in;
+      filled[slot] = true;
+    }
+    processVertex(c, in.position, in.colour, in.normal, in.tex, out->v);
+    finishVertex(c, *out, true);
+    return *out;
   };
+  static_assert(kCached == 64, "the slot is the top six bits of the hash");
   const int64_t end = static_cast<int64_t>(first) + count;
   if (mode == GL_TRIANGLES) {
-    // Straight from the cache, without copies into the primitive being assembled.
+    // Straight from the table, without copies into the primitive being assembled.
     for (int64_t i = first; i + 2 < end; i += 3) {
-      const Processed& a = vertexAt(i);
-      pinned[0] = static_cast<int>(&a - results);
-      const Processed& b = vertexAt(i + 1);
-      pinned[1] = static_cast<int>(&b - results);
-      const Processed& d = vertexAt(i + 2);
-      pinned[0] = pinned[1] = -1;
+      const Processed& a = vertexAt(i, nullptr, nullptr);
+      const Processed& b = vertexAt(i + 1, &a, nullptr);
+      const Processed& d = vertexAt(i + 2, &a, &b);
       emitTriangle(c, a, b, d, d);
     }
     return;
   }
-  for (int64_t i = first; i < end; ++i) pushVertex(c, vertexAt(i));
+  for (int64_t i = first; i < end; ++i) pushVertex(c, vertexAt(i, nullptr, nullptr));
   endPrimitive(c);
 }
 
