@@ -171,6 +171,51 @@ inline Int4 toFixed(Float4 v) {
   return select(aboveHigh, highest, select(aboveLow, converted, lowest));
 }
 
+using Short4 = uint16_t __attribute__((vector_size(8)));
+using Wide2 = uint64_t __attribute__((vector_size(16)));
+
+inline Int4 broadcast(int32_t v) { return Int4{v, v, v, v}; }
+inline Unsigned4 broadcast(uint32_t v) { return Unsigned4{v, v, v, v}; }
+inline bool anyLane(Int4 mask) {
+  const Wide2 halves = reinterpret_cast<Wide2>(mask);
+  return (halves[0] | halves[1]) != 0;
+}
+inline Int4 clampLanes(Int4 v, int32_t high) {
+  v = select(v < 0, Int4{}, v);
+  return select(v > broadcast(high), broadcast(high), v);
+}
+
+// The pixel values of four fragments of colour (r, g, b), as pack does for one.
+inline Int4 packLanes(Int4 r, Int4 g, Int4 b) {
+  const Int4 half = broadcast(32768);
+  const Int4 r5 = ((r << 5) - r + half) >> 16;
+  const Int4 g6 = ((g << 6) - g + half) >> 16;
+  const Int4 b5 = ((b << 5) - b + half) >> 16;
+  return (r5 << 11) | (g6 << 5) | b5;
+}
+
+// One fragment of fillLinearLess at pixel x of a row: values holds depth and colour.
+template <bool kClamp>
+inline void linearLessFragment(uint16_t* pixelRow, uint16_t* depthRow, int32_t x, Unsigned4 values) {
+  if (kClamp) {
+    const int32_t z = static_cast<int32_t>(values[0]);
+    const int32_t depth =
+        static_cast<int32_t>(static_cast<uint32_t>(std::clamp(z, 0, kDepthMax)) >> kDepthFractionBits);
+    if (depth < depthRow[x]) {
+      depthRow[x] = static_cast<uint16_t>(depth);
+      pixelRow[x] = pack(clampColour(static_cast<int32_t>(values[1])), clampColour(static_cast<int32_t>(values[2])),
+                         clampColour(static_cast<int32_t>(values[3])));
+    }
+  } else {
+    const uint32_t depth = values[0] >> kDepthFractionBits;
+    if (depth < depthRow[x]) {
+      depthRow[x] = static_cast<uint16_t>(depth);
+      pixelRow[x] =
+          pack(static_cast<int32_t>(values[1]), static_cast<int32_t>(values[2]), static_cast<int32_t>(values[3]));
+    }
+  }
+}
+
 // The rows of fillLinearLess: row holds depth and colour at pixel (x0, y0), step and stepY their
 // changes per pixel along x and y; kClamp clamps them into range at each fragment.
 template <bool kClamp>
@@ -194,24 +239,7 @@ void fillLinearLessRows(const FragmentState& s, const WindowVertex& a, const Win
       ENGINE_ASSERT(y >= 0 && y < s.height && x >= 0, "triangle rows and runs are clipped to the frame");
       Unsigned4 values = row + static_cast<uint32_t>(x - x0) * step;
       do {
-        if (kClamp) {
-          const int32_t z = static_cast<int32_t>(values[0]);
-          const int32_t depth =
-              static_cast<int32_t>(static_cast<uint32_t>(std::clamp(z, 0, kDepthMax)) >> kDepthFractionBits);
-          if (depth < depthRow[x]) {
-            depthRow[x] = static_cast<uint16_t>(depth);
-            pixelRow[x] =
-                pack(clampColour(static_cast<int32_t>(values[1])), clampColour(static_cast<int32_t>(values[2])),
-                     clampColour(static_cast<int32_t>(values[3])));
-          }
-        } else {
-          const uint32_t depth = values[0] >> kDepthFractionBits;
-          if (depth < depthRow[x]) {
-            depthRow[x] = static_cast<uint16_t>(depth);
-            pixelRow[x] =
-                pack(static_cast<int32_t>(values[1]), static_cast<int32_t>(values[2]), static_cast<int32_t>(values[3]));
-          }
-        }
+        linearLessFragment<kClamp>(pixelRow, depthRow, x, values);
         v0 += e0.stepX;
         v1 += e1.stepX;
         v2 += e2.stepX;
@@ -222,6 +250,80 @@ void fillLinearLessRows(const FragmentState& s, const WindowVertex& a, const Win
     e0.value += e0.stepY;
     e1.value += e1.stepY;
     e2.value += e2.stepY;
+    row += stepY;
+  }
+}
+
+// The rows of fillLinearLess four pixels at a time, for triangles whose edge functions stay within
+// 32 bits over the bounding box (all but the largest): every pixel of the box is tested against the
+// edges, so a row costs no search for where its run begins and ends, and no branch depends on a
+// single pixel. Pixels, depths and colours are those of fillLinearLessRows.
+void fillLinearLessQuads(const FragmentState& s, const Edge (&edges)[3], int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                         Unsigned4 row, Unsigned4 step, Unsigned4 stepY) {
+  const Int4 lanes = {0, 1, 2, 3};
+  Int4 edgeLanes[3], edgeQuad[3];
+  int32_t edgeRow[3], edgeDown[3];
+  for (int k = 0; k < 3; ++k) {
+    const auto stepX = static_cast<int32_t>(edges[k].stepX);
+    edgeLanes[k] = Int4{0, stepX, stepX + stepX, stepX + stepX + stepX};
+    edgeQuad[k] = broadcast(4 * stepX);
+    edgeRow[k] = static_cast<int32_t>(edges[k].value);
+    edgeDown[k] = static_cast<int32_t>(edges[k].stepY);
+  }
+  Unsigned4 valueLanes[4], valueQuad[4];
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t stepX = step[k];
+    valueLanes[k] = Unsigned4{0, stepX, stepX + stepX, stepX + stepX + stepX};
+    valueQuad[k] = broadcast(4 * step[k]);
+  }
+  uint16_t* pixelRow = s.colour + static_cast<std::ptrdiff_t>(y0) * s.width;
+  uint16_t* depthRow = s.depth + static_cast<std::ptrdiff_t>(y0) * s.width;
+  for (int32_t y = y0; y <= y1; ++y, pixelRow += s.width, depthRow += s.width) {
+    Int4 e0 = broadcast(edgeRow[0]) + edgeLanes[0];
+    Int4 e1 = broadcast(edgeRow[1]) + edgeLanes[1];
+    Int4 e2 = broadcast(edgeRow[2]) + edgeLanes[2];
+    Unsigned4 depthValues = broadcast(row[0]) + valueLanes[0];
+    Unsigned4 reds = broadcast(row[1]) + valueLanes[1];
+    Unsigned4 greens = broadcast(row[2]) + valueLanes[2];
+    Unsigned4 blues = broadcast(row[3]) + valueLanes[3];
+    for (int32_t x = x0; x <= x1; x += 4) {
+      const Int4 inside = ((e0 | e1 | e2) >= 0) & (lanes <= broadcast(x1 - x));
+      if (anyLane(inside)) {
+        if (x + 3 < s.width) {
+          const Int4 depth = clampLanes(reinterpret_cast<Int4>(depthValues), kDepthMax) >> kDepthFractionBits;
+          Short4 storedDepth;
+          std::memcpy(&storedDepth, depthRow + x, sizeof storedDepth);
+          const Int4 oldDepth = __builtin_convertvector(storedDepth, Int4);
+          const Int4 pass = inside & (depth < oldDepth);
+          if (anyLane(pass)) {
+            const Short4 newDepth = __builtin_convertvector(select(pass, depth, oldDepth), Short4);
+            std::memcpy(depthRow + x, &newDepth, sizeof newDepth);
+            const Int4 r = clampLanes(reinterpret_cast<Int4>(reds), 1 << kColourBits);
+            const Int4 g = clampLanes(reinterpret_cast<Int4>(greens), 1 << kColourBits);
+            const Int4 b = clampLanes(reinterpret_cast<Int4>(blues), 1 << kColourBits);
+            Short4 storedPixels;
+            std::memcpy(&storedPixels, pixelRow + x, sizeof storedPixels);
+            const Int4 pixels = select(pass, packLanes(r, g, b), __builtin_convertvector(storedPixels, Int4));
+            const Short4 newPixels = __builtin_convertvector(pixels, Short4);
+            std::memcpy(pixelRow + x, &newPixels, sizeof newPixels);
+          }
+        } else {
+          // The last pixels of the frame's row: one at a time, so nothing past the row is read.
+          for (int l = 0; l < 4; ++l)
+            if (inside[l] != 0)
+              linearLessFragment<true>(pixelRow, depthRow, x + l,
+                                       Unsigned4{depthValues[l], reds[l], greens[l], blues[l]});
+        }
+      }
+      e0 += edgeQuad[0];
+      e1 += edgeQuad[1];
+      e2 += edgeQuad[2];
+      depthValues += valueQuad[0];
+      reds += valueQuad[1];
+      greens += valueQuad[2];
+      blues += valueQuad[3];
+    }
+    for (int k = 0; k < 3; ++k) edgeRow[k] += edgeDown[k];
     row += stepY;
   }
 }
@@ -260,6 +362,15 @@ void fillLinearLess(const FragmentState& s, const WindowVertex& a, const WindowV
     }
   }
 
+  // A triangle at most 64 pixels across (before clipping to the frame) has edge functions far
+  // within 32 bits over its box: four pixels at a time.
+  constexpr int32_t kQuadLimit = 64 * kSubpixels;
+  if (max3(a.x, b.x, c.x) - min3(a.x, b.x, c.x) <= kQuadLimit &&
+      max3(a.y, b.y, c.y) - min3(a.y, b.y, c.y) <= kQuadLimit) {
+    const Edge edges[3] = {makeEdge(b, c, x0, y0), makeEdge(c, a, x0, y0), makeEdge(a, b, x0, y0)};
+    fillLinearLessQuads(s, edges, x0, x1, y0, y1, row, step, stepY);
+    return;
+  }
   // Within the bounding box every lane is a linear function of the pixel, so when its values at the
   // four corners lie in range (as they do but for steep or slim triangles) so do all others, and
   // the fragments need no clamping.
