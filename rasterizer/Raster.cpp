@@ -171,15 +171,19 @@ inline Int4 toFixed(Float4 v) {
   return select(aboveHigh, highest, select(aboveLow, converted, lowest));
 }
 
+// Four 16-bit pixels or depths as they lie in a row; a mask seen as two 64-bit halves.
 using Short4 = uint16_t __attribute__((vector_size(8)));
 using Wide2 = uint64_t __attribute__((vector_size(16)));
 
+// v in every lane.
 inline Int4 broadcast(int32_t v) { return Int4{v, v, v, v}; }
 inline Unsigned4 broadcast(uint32_t v) { return Unsigned4{v, v, v, v}; }
+// True when some lane of a mask (all ones or zero per lane) is set.
 inline bool anyLane(Int4 mask) {
   const Wide2 halves = reinterpret_cast<Wide2>(mask);
   return (halves[0] | halves[1]) != 0;
 }
+// Each lane clamped to 0 ... high.
 inline Int4 clampLanes(Int4 v, int32_t high) {
   v = select(v < 0, Int4{}, v);
   return select(v > broadcast(high), broadcast(high), v);
