@@ -185,8 +185,15 @@ inline bool anyLane(Int4 mask) {
 }
 // Each lane clamped to 0 ... high.
 inline Int4 clampLanes(Int4 v, int32_t high) {
-  v = select(v < 0, Int4{}, v);
-  return select(v > broadcast(high), broadcast(high), v);
+  v = v & ~(v >> 31);                     // negative lanes to zero
+  const Int4 over = v - broadcast(high);  // no overflow: v >= 0, high > 0
+  return v - (over & ~(over >> 31));      // less what lies above high
+}
+
+// {0, s, 2s, 3s} for the s in every lane of steps: each lane's value at the four pixels of a quad.
+inline Int4 laneMultiples(Int4 steps) {
+  const Int4 odd = {0, -1, 0, -1}, high = {0, 0, -1, -1};
+  return (steps & odd) + ((steps + steps) & high);
 }
 
 // The pixel values of four fragments of colour (r, g, b), as pack does for one.
@@ -269,15 +276,14 @@ void fillLinearLessQuads(const FragmentState& s, const Edge (&edges)[3], int32_t
   int32_t edgeRow[3], edgeDown[3];
   for (int k = 0; k < 3; ++k) {
     const auto stepX = static_cast<int32_t>(edges[k].stepX);
-    edgeLanes[k] = Int4{0, stepX, stepX + stepX, stepX + stepX + stepX};
+    edgeLanes[k] = laneMultiples(broadcast(stepX));
     edgeQuad[k] = broadcast(4 * stepX);
     edgeRow[k] = static_cast<int32_t>(edges[k].value);
     edgeDown[k] = static_cast<int32_t>(edges[k].stepY);
   }
   Unsigned4 valueLanes[4], valueQuad[4];
   for (int k = 0; k < 4; ++k) {
-    const uint32_t stepX = step[k];
-    valueLanes[k] = Unsigned4{0, stepX, stepX + stepX, stepX + stepX + stepX};
+    valueLanes[k] = reinterpret_cast<Unsigned4>(laneMultiples(broadcast(static_cast<int32_t>(step[k]))));
     valueQuad[k] = broadcast(4 * step[k]);
   }
   uint16_t* pixelRow = s.colour + static_cast<std::ptrdiff_t>(y0) * s.width;
