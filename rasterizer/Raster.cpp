@@ -190,9 +190,10 @@ inline Int4 clampLanes(Int4 v, int32_t high) {
   return v - (over & ~(over >> 31));      // less what lies above high
 }
 
-// {0, s, 2s, 3s} for the s in every lane of steps: each lane's value at the four pixels of a quad.
-inline Int4 laneMultiples(Int4 steps) {
-  const Int4 odd = {0, -1, 0, -1}, high = {0, 0, -1, -1};
+// {0, s, 2s, 3s} for the s in every lane of steps: each lane's value at the four pixels of a quad,
+// in the wrapping arithmetic of the interpolators.
+inline Unsigned4 laneMultiples(Unsigned4 steps) {
+  const Unsigned4 odd = {0, ~0u, 0, ~0u}, high = {0, 0, ~0u, ~0u};
   return (steps & odd) + ((steps + steps) & high);
 }
 
@@ -276,14 +277,14 @@ void fillLinearLessQuads(const FragmentState& s, const Edge (&edges)[3], int32_t
   int32_t edgeRow[3], edgeDown[3];
   for (int k = 0; k < 3; ++k) {
     const auto stepX = static_cast<int32_t>(edges[k].stepX);
-    edgeLanes[k] = laneMultiples(broadcast(stepX));
+    edgeLanes[k] = reinterpret_cast<Int4>(laneMultiples(broadcast(static_cast<uint32_t>(stepX))));
     edgeQuad[k] = broadcast(4 * stepX);
     edgeRow[k] = static_cast<int32_t>(edges[k].value);
     edgeDown[k] = static_cast<int32_t>(edges[k].stepY);
   }
   Unsigned4 valueLanes[4], valueQuad[4];
   for (int k = 0; k < 4; ++k) {
-    valueLanes[k] = reinterpret_cast<Unsigned4>(laneMultiples(broadcast(static_cast<int32_t>(step[k]))));
+    valueLanes[k] = laneMultiples(broadcast(step[k]));
     valueQuad[k] = broadcast(4 * step[k]);
   }
   uint16_t* pixelRow = s.colour + static_cast<std::ptrdiff_t>(y0) * s.width;
