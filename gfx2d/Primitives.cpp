@@ -9,14 +9,12 @@
 #include "gfx2d/BmpWriter.h"
 #include "gfx2d/DisplayDevice.h"
 #include "gfx2d/PixelSpans.h"
-#include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
 #include "runtime/EngineAssert.h"
 
 void plotPixel(Screen& target, int32_t x, int32_t y, uint16_t colour) {
   const int64_t sx = int64_t{x} + target.clipX, sy = int64_t{y} + target.clipY;
   if (!target.holds(sx, sy, 1, 1)) return;
-  syncBackBufferFor2D();
   target.store(target.pixelAt(sx, sy), colour);
 }
 
@@ -114,7 +112,6 @@ void fillRect(Screen& target, int32_t x32, int32_t y32, int32_t w32, int32_t h32
   top = std::max<int64_t>(top, 0);
   if (right <= left || bottom <= top) return;
   ENGINE_ASSERT(target.holds(left, top, right - left, bottom - top), "a blended fill is clipped to the display");
-  syncBackBufferFor2D();
   for (int64_t row = top; row < bottom; ++row)
     blendFillSpan(target.pixelAt(left, row), static_cast<int32_t>(right - left), target.blendValue, colour);
 }
@@ -122,7 +119,6 @@ void fillRect(Screen& target, int32_t x32, int32_t y32, int32_t w32, int32_t h32
 uint32_t readPixel(const Screen& target, int32_t x, int32_t y) {
   const int64_t sx = int64_t{x} + target.clipX, sy = int64_t{y} + target.clipY;
   if (!target.holds(sx, sy, 1, 1)) return 0;
-  syncBackBufferFor2D();
   return fromRgb565(*target.pixelAt(sx, sy));
 }
 std::vector<uint8_t> encodeBmpPixels(const uint16_t* pixels, int32_t w, int32_t h) {

@@ -15,8 +15,6 @@ struct RasterizerLink {
   void (*deleteTextures)(int32_t count, const uint32_t* names) = nullptr;
   // Sets the current colour (r, g, b, a) from the blend command's factor.
   void (*setCurrentColour)(float r, float g, float b, float a) = nullptr;
-  // Brings pending 3D drawing into the BackBuffer before 2D code reads or writes it.
-  void (*finishBeforeDraw2D)() = nullptr;
   // Clears the scene's per-frame flag (the viewport command does, as the frame present does).
   void (*resetFrameFlag)() = nullptr;
 };
@@ -26,9 +24,4 @@ extern RasterizerLink rasterizerLink;
 // Clears the 3D scene's per-frame flag; the frame present and the viewport command call it.
 inline void resetRasterizerFrameFlag() {
   if (rasterizerLink.resetFrameFlag != nullptr) rasterizerLink.resetFrameFlag();
-}
-
-// Called by every 2D operation before it touches the BackBuffer.
-inline void syncBackBufferFor2D() {
-  if (rasterizerLink.finishBeforeDraw2D != nullptr) rasterizerLink.finishBeforeDraw2D();
 }

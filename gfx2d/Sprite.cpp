@@ -8,7 +8,6 @@
 
 #include "device/UpperMemory.h"
 #include "gfx2d/ImageLoader.h"
-#include "gfx2d/RasterizerLink.h"
 
 namespace {
 
@@ -92,7 +91,6 @@ void grabRect(const Screen& source, Sprite& sprite, int32_t x1, int32_t y1, int3
   sprite.height = h;
   // The part outside the viewport is not grabbed; it is filled with the key so it never draws.
   for (int64_t i = 0, n = static_cast<int64_t>(w) * h; i < n; ++i) sprite.pixels[i] = kSpriteKeyColour;
-  syncBackBufferFor2D();
   const int32_t c0 = x1 < 0 ? -x1 : 0;
   const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(w, static_cast<int64_t>(source.clipWidth) - x1));
   const int32_t r0 = y1 < 0 ? -y1 : 0;

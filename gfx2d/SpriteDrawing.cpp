@@ -14,7 +14,6 @@
 #include "device/UpperMemory.h"
 #include "gfx2d/DisplayDevice.h"
 #include "gfx2d/PixelSpans.h"
-#include "gfx2d/RasterizerLink.h"
 #include "gfx2d/Screen.h"
 #include "runtime/EngineAssert.h"
 #include "runtime/Number.h"
@@ -158,7 +157,6 @@ void SpriteDrawing::stretchSprite(const Sprite& sprite, int32_t x1, int32_t y1, 
   if (vw <= 0 || cy1 <= cy0) return;
   const int64_t dx = left + cx0 + t.clipX, dy = top + cy0 + t.clipY;
   if (!clippedOnScreen(t, dx, dy, vw, cy1 - cy0)) return;
-  syncBackBufferFor2D();
 
   const int64_t w = sprite.width, h = sprite.height;
   // The column table and its runs depend only on these four values.

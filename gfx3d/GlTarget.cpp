@@ -59,9 +59,6 @@ bool prepareGlDrawing() {
   return true;
 }
 
-void finishGlDrawing() {}
-void markBackBufferChanged() {}
-
 void destroyGlContext() {
   if (!target.ready && target.depth == nullptr) return;
   resetRasterizer();

@@ -3,8 +3,8 @@
 // The 3D layer draws through standard OpenGL 1.x calls, realised by the engine's own rasterizer
 // (rasterizer/). It draws straight into the BackBuffer the display hands over, with a depth buffer
 // this seam takes from upper memory on first 3D use (a 2D-only program never has one). There are
-// no copies: 2D and 3D drawing share the BackBuffer's pixels, so the hand-over hooks below do
-// nothing and stay only as the points where the layers meet.
+// no copies and nothing to hand over: 2D and 3D drawing share the BackBuffer's pixels, and a GL
+// call returns with its pixels written.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +16,6 @@ void setGlFrameBuffer(uint16_t* pixels, int width, int height);
 // Makes the rasterizer ready, taking its depth buffer on first use. False when it cannot draw (no
 // BackBuffer yet, or no upper memory for the depth buffer); the caller then draws nothing.
 bool prepareGlDrawing();
-
-// Nothing to do: GL's drawing is in the BackBuffer when each call returns.
-void finishGlDrawing();
-
-// Nothing to do: GL reads the BackBuffer itself.
-void markBackBufferChanged();
 
 // Drops the rasterizer's textures and state and gives its depth buffer back (the end sequence,
 // tests; the next drawing starts afresh).

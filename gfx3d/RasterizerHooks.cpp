@@ -41,9 +41,6 @@ void connectRasterizerHooks(Rainbows3D& scene) {
   rasterizerLink.probeExtensions = probeExtensionsNow;
   rasterizerLink.deleteTextures = deleteTextures;
   rasterizerLink.setCurrentColour = setCurrentColour;
-  // The rasterizer draws straight into the BackBuffer: 2D drawing has nothing to wait for, so that
-  // hook stays empty and costs the 2D paths nothing.
-  rasterizerLink.finishBeforeDraw2D = nullptr;
   rasterizerLink.resetFrameFlag = resetFrameFlag;
   if (screen.backPixels != nullptr) setGlFrameBuffer(screen.backPixels, screen.screenWidth, screen.screenHeight);
 }

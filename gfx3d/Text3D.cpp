@@ -66,10 +66,8 @@ void drawScreenForm(const char* text, const float at[3], const float m[16]) {
   const auto truncated = [](float v) {
     return v != v ? 0 : v >= 2147483520.0f ? 2147483520 : v <= -2147483520.0f ? -2147483520 : static_cast<int32_t>(v);
   };
-  // The 2D layer draws into the BackBuffer: land GL's drawing first, and let GL know afterwards.
-  finishGlDrawing();
+  // The 2D layer draws into the same BackBuffer as GL.
   printTextAt(font, text, truncated(x), truncated(y));
-  markBackBufferChanged();
 
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();

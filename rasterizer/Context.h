@@ -1,5 +1,6 @@
-// The rasterizer's state and its internal steps: vertex processing (Context.cpp) and the
-// conversion of clipped primitives into pixels (Raster.cpp).
+// The rasterizer's internal records (matrices, textures, lights, processed and window vertices,
+// the fragment state of a draw) and its scan conversion of clipped primitives into pixels
+// (Raster.cpp). The context that holds the state is in ContextState.h.
 #pragma once
 
 #include <cstdint>

@@ -141,6 +141,265 @@ struct Plane {
   float atOrigin, perX, perY;
 };
 
+// Four lanes of single-precision or 32-bit values, for the depth and colour planes of the common
+// triangle: one instruction works on all four where the target has vector registers, and every
+// lane gets exactly the operations, in the order, of the one-value arithmetic above (a target
+// without vectors does them one lane after another), so the results are the same bits.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Unsigned4 = uint32_t __attribute__((vector_size(16)));
+
+// Lane by lane: when where is all ones, a, otherwise b.
+inline Int4 select(Int4 where, Int4 a, Int4 b) { return (a & where) | (b & ~where); }
+inline Float4 select(Int4 where, Float4 a, Float4 b) {
+  return reinterpret_cast<Float4>(select(where, reinterpret_cast<Int4>(a), reinterpret_cast<Int4>(b)));
+}
+
+// toFixed of each lane.
+inline Int4 toFixed(Float4 v) {
+  const Float4 low = {-2147483520.0f, -2147483520.0f, -2147483520.0f, -2147483520.0f};
+  const Float4 high = {2147483520.0f, 2147483520.0f, 2147483520.0f, 2147483520.0f};
+  const Int4 aboveLow = v > low;  // false for NaN as well
+  const Int4 aboveHigh = v > high;
+  const Float4 rounded = select(v < 0, v - 0.5f, v + 0.5f);
+  // Lanes outside the range are converted from zero (their result is replaced below), so that no
+  // conversion leaves the range of int32.
+  const Float4 inRange = select(aboveLow & ~aboveHigh, rounded, Float4{});
+  const Int4 converted = __builtin_convertvector(inRange, Int4);
+  const Int4 highest = {2147483647, 2147483647, 2147483647, 2147483647};
+  const Int4 lowest = {-2147483647, -2147483647, -2147483647, -2147483647};
+  return select(aboveHigh, highest, select(aboveLow, converted, lowest));
+}
+
+// Four 16-bit pixels or depths as they lie in a row; a mask seen as two 64-bit halves.
+using Short4 = uint16_t __attribute__((vector_size(8)));
+using Wide2 = uint64_t __attribute__((vector_size(16)));
+
+// v in every lane.
+inline Int4 broadcast(int32_t v) { return Int4{v, v, v, v}; }
+inline Unsigned4 broadcast(uint32_t v) { return Unsigned4{v, v, v, v}; }
+// True when some lane of a mask (all ones or zero per lane) is set.
+inline bool anyLane(Int4 mask) {
+  const Wide2 halves = reinterpret_cast<Wide2>(mask);
+  return (halves[0] | halves[1]) != 0;
+}
+// Each lane clamped to 0 ... high.
+inline Int4 clampLanes(Int4 v, int32_t high) {
+  v = v & ~(v >> 31);                     // negative lanes to zero
+  const Int4 over = v - broadcast(high);  // no overflow: v >= 0, high > 0
+  return v - (over & ~(over >> 31));      // less what lies above high
+}
+
+// {0, s, 2s, 3s} for the s in every lane of steps: each lane's value at the four pixels of a quad,
+// in the wrapping arithmetic of the interpolators.
+inline Unsigned4 laneMultiples(Unsigned4 steps) {
+  const Unsigned4 odd = {0, ~0u, 0, ~0u}, high = {0, 0, ~0u, ~0u};
+  return (steps & odd) + ((steps + steps) & high);
+}
+
+// The pixel values of four fragments of colour (r, g, b), as pack does for one.
+inline Int4 packLanes(Int4 r, Int4 g, Int4 b) {
+  const Int4 half = broadcast(32768);
+  const Int4 r5 = ((r << 5) - r + half) >> 16;
+  const Int4 g6 = ((g << 6) - g + half) >> 16;
+  const Int4 b5 = ((b << 5) - b + half) >> 16;
+  return (r5 << 11) | (g6 << 5) | b5;
+}
+
+// One fragment of fillLinearLess at pixel x of a row: values holds depth and colour.
+template <bool kClamp>
+inline void linearLessFragment(uint16_t* pixelRow, uint16_t* depthRow, int32_t x, Unsigned4 values) {
+  if (kClamp) {
+    const int32_t z = static_cast<int32_t>(values[0]);
+    const int32_t depth =
+        static_cast<int32_t>(static_cast<uint32_t>(std::clamp(z, 0, kDepthMax)) >> kDepthFractionBits);
+    if (depth < depthRow[x]) {
+      depthRow[x] = static_cast<uint16_t>(depth);
+      pixelRow[x] = pack(clampColour(static_cast<int32_t>(values[1])), clampColour(static_cast<int32_t>(values[2])),
+                         clampColour(static_cast<int32_t>(values[3])));
+    }
+  } else {
+    const uint32_t depth = values[0] >> kDepthFractionBits;
+    if (depth < depthRow[x]) {
+      depthRow[x] = static_cast<uint16_t>(depth);
+      pixelRow[x] =
+          pack(static_cast<int32_t>(values[1]), static_cast<int32_t>(values[2]), static_cast<int32_t>(values[3]));
+    }
+  }
+}
+
+// The rows of fillLinearLess: row holds depth and colour at pixel (x0, y0), step and stepY their
+// changes per pixel along x and y; kClamp clamps them into range at each fragment.
+template <bool kClamp>
+void fillLinearLessRows(const FragmentState& s, const WindowVertex& a, const WindowVertex& b, const WindowVertex& c,
+                        int32_t x0, int32_t x1, int32_t y0, int32_t y1, Unsigned4 row, Unsigned4 step,
+                        Unsigned4 stepY) {
+  Edge e0 = makeEdge(b, c, x0, y0), e1 = makeEdge(c, a, x0, y0), e2 = makeEdge(a, b, x0, y0);
+  uint16_t* pixelRow = s.colour + static_cast<std::ptrdiff_t>(y0) * s.width;
+  uint16_t* depthRow = s.depth + static_cast<std::ptrdiff_t>(y0) * s.width;
+  for (int32_t y = y0; y <= y1; ++y, pixelRow += s.width, depthRow += s.width) {
+    int64_t v0 = e0.value, v1 = e1.value, v2 = e2.value;
+    int32_t x = x0;
+    // Skip to the first pixel inside; the inside pixels of a row are one run.
+    while (x <= x1 && (v0 | v1 | v2) < 0) {
+      v0 += e0.stepX;
+      v1 += e1.stepX;
+      v2 += e2.stepX;
+      ++x;
+    }
+    if (x <= x1) {
+      ENGINE_ASSERT(y >= 0 && y < s.height && x >= 0, "triangle rows and runs are clipped to the frame");
+      Unsigned4 values = row + static_cast<uint32_t>(x - x0) * step;
+      do {
+        linearLessFragment<kClamp>(pixelRow, depthRow, x, values);
+        v0 += e0.stepX;
+        v1 += e1.stepX;
+        v2 += e2.stepX;
+        values += step;
+        ++x;
+      } while (x <= x1 && (v0 | v1 | v2) >= 0);
+    }
+    e0.value += e0.stepY;
+    e1.value += e1.stepY;
+    e2.value += e2.stepY;
+    row += stepY;
+  }
+}
+
+// The rows of fillLinearLess four pixels at a time, for triangles whose edge functions stay within
+// 32 bits over the bounding box (all but the largest): every pixel of the box is tested against the
+// edges, so a row costs no search for where its run begins and ends, and no branch depends on a
+// single pixel. Pixels, depths and colours are those of fillLinearLessRows.
+void fillLinearLessQuads(const FragmentState& s, const Edge (&edges)[3], int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                         Unsigned4 row, Unsigned4 step, Unsigned4 stepY) {
+  const Int4 lanes = {0, 1, 2, 3};
+  Int4 edgeLanes[3], edgeQuad[3];
+  int32_t edgeRow[3], edgeDown[3];
+  for (int k = 0; k < 3; ++k) {
+    const auto stepX = static_cast<int32_t>(edges[k].stepX);
+    edgeLanes[k] = reinterpret_cast<Int4>(laneMultiples(broadcast(static_cast<uint32_t>(stepX))));
+    edgeQuad[k] = broadcast(4 * stepX);
+    edgeRow[k] = static_cast<int32_t>(edges[k].value);
+    edgeDown[k] = static_cast<int32_t>(edges[k].stepY);
+  }
+  Unsigned4 valueLanes[4], valueQuad[4];
+  for (int k = 0; k < 4; ++k) {
+    valueLanes[k] = laneMultiples(broadcast(step[k]));
+    valueQuad[k] = broadcast(4 * step[k]);
+  }
+  uint16_t* pixelRow = s.colour + static_cast<std::ptrdiff_t>(y0) * s.width;
+  uint16_t* depthRow = s.depth + static_cast<std::ptrdiff_t>(y0) * s.width;
+  for (int32_t y = y0; y <= y1; ++y, pixelRow += s.width, depthRow += s.width) {
+    Int4 e0 = broadcast(edgeRow[0]) + edgeLanes[0];
+    Int4 e1 = broadcast(edgeRow[1]) + edgeLanes[1];
+    Int4 e2 = broadcast(edgeRow[2]) + edgeLanes[2];
+    Unsigned4 depthValues = broadcast(row[0]) + valueLanes[0];
+    Unsigned4 reds = broadcast(row[1]) + valueLanes[1];
+    Unsigned4 greens = broadcast(row[2]) + valueLanes[2];
+    Unsigned4 blues = broadcast(row[3]) + valueLanes[3];
+    for (int32_t x = x0; x <= x1; x += 4) {
+      const Int4 inside = ((e0 | e1 | e2) >= 0) & (lanes <= broadcast(x1 - x));
+      if (anyLane(inside)) {
+        if (x + 3 < s.width) {
+          const Int4 depth = clampLanes(reinterpret_cast<Int4>(depthValues), kDepthMax) >> kDepthFractionBits;
+          Short4 storedDepth;
+          std::memcpy(&storedDepth, depthRow + x, sizeof storedDepth);
+          const Int4 oldDepth = __builtin_convertvector(storedDepth, Int4);
+          const Int4 pass = inside & (depth < oldDepth);
+          if (anyLane(pass)) {
+            const Short4 newDepth = __builtin_convertvector(select(pass, depth, oldDepth), Short4);
+            std::memcpy(depthRow + x, &newDepth, sizeof newDepth);
+            const Int4 r = clampLanes(reinterpret_cast<Int4>(reds), 1 << kColourBits);
+            const Int4 g = clampLanes(reinterpret_cast<Int4>(greens), 1 << kColourBits);
+            const Int4 b = clampLanes(reinterpret_cast<Int4>(blues), 1 << kColourBits);
+            Short4 storedPixels;
+            std::memcpy(&storedPixels, pixelRow + x, sizeof storedPixels);
+            const Int4 pixels = select(pass, packLanes(r, g, b), __builtin_convertvector(storedPixels, Int4));
+            const Short4 newPixels = __builtin_convertvector(pixels, Short4);
+            std::memcpy(pixelRow + x, &newPixels, sizeof newPixels);
+          }
+        } else {
+          // The last pixels of the frame's row: one at a time, so nothing past the row is read.
+          for (int l = 0; l < 4; ++l)
+            if (inside[l] != 0)
+              linearLessFragment<true>(pixelRow, depthRow, x + l,
+                                       Unsigned4{depthValues[l], reds[l], greens[l], blues[l]});
+        }
+      }
+      e0 += edgeQuad[0];
+      e1 += edgeQuad[1];
+      e2 += edgeQuad[2];
+      depthValues += valueQuad[0];
+      reds += valueQuad[1];
+      greens += valueQuad[2];
+      blues += valueQuad[3];
+    }
+    for (int k = 0; k < 3; ++k) edgeRow[k] += edgeDown[k];
+    row += stepY;
+  }
+}
+
+// The common case of lit models: depth test less, no texture, no alpha test, colours linear in the
+// window (smooth) or the provoking vertex's (flat). Depth and the three colour channels are the
+// four lanes of one plane, set up and stepped together; the result is that of fillTriangle.
+template <bool kSmooth>
+void fillLinearLess(const FragmentState& s, const WindowVertex& a, const WindowVertex& b, const WindowVertex& c,
+                    const float* flat, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  const float ex1 = static_cast<float>(b.x - a.x), ey1 = static_cast<float>(b.y - a.y);
+  const float ex2 = static_cast<float>(c.x - a.x), ey2 = static_cast<float>(c.y - a.y);
+  const float det = ex1 * ey2 - ex2 * ey1;
+  const float invDet = 1.0f / det;
+  constexpr int32_t kHalfSubpixels = kSubpixels / 2;
+  const float originX = static_cast<float>(x0 * kSubpixels + kHalfSubpixels - a.x);
+  const float originY = static_cast<float>(y0 * kSubpixels + kHalfSubpixels - a.y);
+  const Float4 scale = {kDepthScale, kColourOne, kColourOne, kColourOne};
+  const Float4 fa = Float4{a.z, a.colour[0], a.colour[1], a.colour[2]} * scale;
+  const Float4 fb = Float4{b.z, b.colour[0], b.colour[1], b.colour[2]} * scale;
+  const Float4 fc = Float4{c.z, c.colour[0], c.colour[1], c.colour[2]} * scale;
+  const Float4 d1 = fb - fa, d2 = fc - fa;
+  const Float4 perX = (d1 * ey2 - d2 * ey1) * invDet;
+  const Float4 perY = (d2 * ex1 - d1 * ex2) * invDet;
+  const Float4 atOrigin = fa + perX * originX + perY * originY;
+  Unsigned4 step = reinterpret_cast<Unsigned4>(toFixed(perX * static_cast<float>(kSubpixels)));
+  Unsigned4 stepY = reinterpret_cast<Unsigned4>(toFixed(perY * static_cast<float>(kSubpixels)));
+  Unsigned4 row = reinterpret_cast<Unsigned4>(toFixed(atOrigin));
+  if (!kSmooth) {
+    // The provoking vertex's colour everywhere.
+    int32_t colour[4];
+    fixedColour(flat, colour);
+    for (int k = 1; k < 4; ++k) {
+      row[k] = static_cast<uint32_t>(colour[k - 1]);
+      step[k] = stepY[k] = 0;
+    }
+  }
+
+  // A triangle at most 64 pixels across (before clipping to the frame) has edge functions far
+  // within 32 bits over its box: four pixels at a time.
+  constexpr int32_t kQuadLimit = 64 * kSubpixels;
+  if (max3(a.x, b.x, c.x) - min3(a.x, b.x, c.x) <= kQuadLimit &&
+      max3(a.y, b.y, c.y) - min3(a.y, b.y, c.y) <= kQuadLimit) {
+    const Edge edges[3] = {makeEdge(b, c, x0, y0), makeEdge(c, a, x0, y0), makeEdge(a, b, x0, y0)};
+    fillLinearLessQuads(s, edges, x0, x1, y0, y1, row, step, stepY);
+    return;
+  }
+  // Within the bounding box every lane is a linear function of the pixel, so when its values at the
+  // four corners lie in range (as they do but for steep or slim triangles) so do all others, and
+  // the fragments need no clamping.
+  bool inRange = true;
+  for (int k = 0; k < 4; ++k) {
+    const int64_t across = static_cast<int64_t>(x1 - x0) * static_cast<int32_t>(step[k]);
+    const int64_t down = static_cast<int64_t>(y1 - y0) * static_cast<int32_t>(stepY[k]);
+    const int64_t at = static_cast<int32_t>(row[k]);
+    const int64_t lowest = at + std::min<int64_t>(across, 0) + std::min<int64_t>(down, 0);
+    const int64_t highest = at + std::max<int64_t>(across, 0) + std::max<int64_t>(down, 0);
+    inRange = inRange && lowest >= 0 && highest <= (k == 0 ? kDepthMax : 1 << kColourBits);
+  }
+  if (inRange)
+    fillLinearLessRows<false>(s, a, b, c, x0, x1, y0, y1, row, step, stepY);
+  else
+    fillLinearLessRows<true>(s, a, b, c, x0, x1, y0, y1, row, step, stepY);
+}
+
 // kPerspective: colours (when smooth) and texture coordinates are interpolated with perspective
 // correction, through 1/w at every pixel; otherwise colours are linear in the window. kAlpha:
 // the alpha test is on (alpha is interpolated for it). kLessDepth: the common case of lit models,
@@ -281,6 +540,8 @@ void fill(bool alphaTest, bool lessDepth, const FragmentState& s, const WindowVe
           const WindowVertex& c, const float* flat, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
   if (alphaTest)
     fillTriangle<kTextured, kSmooth, kPerspective, true, false>(s, a, b, c, flat, x0, x1, y0, y1);
+  else if (!kTextured && !kPerspective && lessDepth)
+    fillLinearLess<kSmooth>(s, a, b, c, flat, x0, x1, y0, y1);
   else if (!kTextured && lessDepth)
     fillTriangle<kTextured, kSmooth, kPerspective, false, !kTextured>(s, a, b, c, flat, x0, x1, y0, y1);
   else

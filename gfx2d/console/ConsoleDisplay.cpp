@@ -125,7 +125,6 @@ bool startDisplay(Screen& target, int32_t width, int32_t height) {
 
 void showBackBuffer(Screen& target) {
   if (target.backPixels != nullptr) {
-    syncBackBufferFor2D();
     blitter.showBackBuffer();
     finishBlit();
   }
@@ -134,7 +133,6 @@ void showBackBuffer(Screen& target) {
 
 void clearBackBuffer(Screen& target) {
   if (target.backPixels == nullptr) return;
-  syncBackBufferFor2D();
   blitter.clearBackBuffer();
   finishBlit();
 }
@@ -142,7 +140,6 @@ void clearBackBuffer(Screen& target) {
 void blitCopy(Screen& target, uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t dx, int32_t dy,
               int32_t w, int32_t h) {
   if (!blitterTarget(target, dx, dy, w, h)) return;
-  syncBackBufferFor2D();
   blitter.blitCopy(source, sx, sy, strideBytes, dx, dy, w, h);
   finishBlit();
 }
@@ -150,7 +147,6 @@ void blitCopy(Screen& target, uint32_t source, int32_t sx, int32_t sy, int32_t s
 void blitKeyedCopy(Screen& target, uint32_t source, int32_t sx, int32_t sy, int32_t strideBytes, int32_t dx, int32_t dy,
                    int32_t w, int32_t h, uint16_t key) {
   if (!blitterTarget(target, dx, dy, w, h)) return;
-  syncBackBufferFor2D();
   blitter.blitKeyedCopy(source, sx, sy, strideBytes, dx, dy, w, h, key);
   finishBlit();
 }
@@ -162,13 +158,11 @@ void blitBlendedCopy(Screen& target, uint32_t source, int32_t sx, int32_t sy, in
   const auto* s = static_cast<const uint16_t*>(fromPhysical(
       source + static_cast<uint32_t>(sy) * static_cast<uint32_t>(strideBytes) + static_cast<uint32_t>(sx) * 2));
   if (s == nullptr) return;
-  syncBackBufferFor2D();
   blendRectangleKeyed(target.pixelAt(dx, dy), target.pitch, s, strideBytes / 2, w, h, target.blendValue, key);
 }
 
 void blitFill(Screen& target, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
   if (!blitterTarget(target, x, y, w, h)) return;
-  syncBackBufferFor2D();
   blitter.blitFill(x, y, w, h, colour);
   finishBlit();
 }

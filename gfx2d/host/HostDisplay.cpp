@@ -63,7 +63,6 @@ bool startDisplay(Screen& target, int32_t width, int32_t height) {
 
 void showBackBuffer(Screen& target) {
   if (target.backPixels != nullptr && target.frontPixels != nullptr) {
-    syncBackBufferFor2D();
     if (target.pitch == target.screenWidth)
       copySpan(target.frontPixels, target.backPixels, target.pixelCount);
     else
@@ -77,7 +76,6 @@ void showBackBuffer(Screen& target) {
 
 void clearBackBuffer(Screen& target) {
   if (target.backPixels == nullptr) return;
-  syncBackBufferFor2D();
   if (target.pitch == target.screenWidth)
     fillSpan(target.backPixels, target.pixelCount, 0);
   else
@@ -90,7 +88,6 @@ void blitCopy(Screen& target, uint32_t source, int32_t sx, int32_t sy, int32_t s
   assertClipped(target, dx, dy, w, h);
   const uint16_t* s = blitSource(source, sx, sy, strideBytes, w, h);
   if (s == nullptr) return;
-  syncBackBufferFor2D();
   copyRectangle(target.pixelAt(dx, dy), target.pitch, s, strideBytes / 2, w, h);
 }
 
@@ -100,7 +97,6 @@ void blitKeyedCopy(Screen& target, uint32_t source, int32_t sx, int32_t sy, int3
   assertClipped(target, dx, dy, w, h);
   const uint16_t* s = blitSource(source, sx, sy, strideBytes, w, h);
   if (s == nullptr) return;
-  syncBackBufferFor2D();
   uint16_t* d = target.pixelAt(dx, dy);
   const ptrdiff_t sourcePitch = strideBytes / 2;
   for (int32_t row = 0; row < h; ++row, s += sourcePitch, d += target.pitch) copySpanKeyed(d, s, w, key);
@@ -112,14 +108,12 @@ void blitBlendedCopy(Screen& target, uint32_t source, int32_t sx, int32_t sy, in
   assertClipped(target, dx, dy, w, h);
   const uint16_t* s = blitSource(source, sx, sy, strideBytes, w, h);
   if (s == nullptr) return;
-  syncBackBufferFor2D();
   blendRectangleKeyed(target.pixelAt(dx, dy), target.pitch, s, strideBytes / 2, w, h, target.blendValue, key);
 }
 
 void blitFill(Screen& target, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
   if (target.backPixels == nullptr) return;
   assertClipped(target, x, y, w, h);
-  syncBackBufferFor2D();
   if (x == 0 && w == target.pitch) {
     fillSpan(target.pixelAt(0, y), w * h, colour);
     return;

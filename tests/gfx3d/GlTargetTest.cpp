@@ -66,9 +66,7 @@ TEST_F(GlTargetTest, GlDrawingLandsOnTopRowsAndKeepsTheRest) {
 TEST_F(GlTargetTest, PixelsWrittenBetweenGlDrawingsSurvive) {
   ASSERT_TRUE(prepareGlDrawing());
   drawTopBand();
-  finishGlDrawing();
   at(3, kHeight - 1) = kWhite;  // 2D drawing after GL
-  markBackBufferChanged();
   ASSERT_TRUE(prepareGlDrawing());
   glColor3f(0, 0, 1);
   glBegin(GL_TRIANGLE_FAN);
@@ -77,12 +75,7 @@ TEST_F(GlTargetTest, PixelsWrittenBetweenGlDrawingsSurvive) {
   glVertex2f(-0.5f, -0.5f);
   glVertex2f(-1, -0.5f);
   glEnd();
-  finishGlDrawing();
   EXPECT_EQ(at(3, kHeight - 1), 0x001F);  // the blue square over the bottom-left corner
   EXPECT_EQ(at(kWidth - 1, kHeight - 1), kBackground);
   EXPECT_EQ(at(5, 0), kRed);  // the first GL drawing stays
-  at(kWidth - 1, kHeight - 1) = kWhite;
-  markBackBufferChanged();
-  finishGlDrawing();  // GL drew nothing since: the buffer is left alone
-  EXPECT_EQ(at(kWidth - 1, kHeight - 1), kWhite);
 }

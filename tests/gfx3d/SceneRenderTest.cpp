@@ -168,7 +168,6 @@ TEST_F(CubeScene, TwoDimensionalDrawingBetweenThreeDimensionalDrawingsKeepsItsOr
   cmdFillRect(0, 110, 319, 129, 0x0000FF);  // red bar
   cmdTranslate(0.8, 0, 0);
   cmdDrawObjectFrame(kCubeSlot, 0);
-  finishGlDrawing();  // what the next present would do
   savePicture("order.bmp");
   const uint16_t red = 0xF800;
   EXPECT_EQ(pixelAt(120, 120), red);  // the bar over the first cube only
@@ -194,7 +193,6 @@ int offAxisCubePixels(float scale) {
   cmdSetTexture3D(-1, -1);
   cmdTranslate(2 * scale, 0, 0);
   cmdDrawObjectFrame(kCubeSlot, 0);
-  finishGlDrawing();
   return litPixels();
 }
 
@@ -218,13 +216,11 @@ TEST_F(CubeScene, ObjectsMovedIntoViewByUpperTransformLevelsAreDrawn) {
   cmdTranslate(-100, 0, 0);
   cmdDrawObjectFrame(kCubeSlot, 0);
   cmdPopTransform();
-  finishGlDrawing();
   EXPECT_NE(pixelAt(160, 120), 0);
   // Out of view for good: nothing drawn.
   cmdFillRect(0, 0, 319, 239, 0x000000);
   cmdTranslate(100, 0, 0);
   cmdDrawObjectFrame(kCubeSlot, 0);
-  finishGlDrawing();
   EXPECT_EQ(litPixels(), 0);
 }
 

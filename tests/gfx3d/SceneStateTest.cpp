@@ -239,7 +239,6 @@ TEST_F(SceneState, UntexturedPolygonDrawsAFanAndLeavesTexturingOn) {
   cmdAddPolygonVertex(-1, 0, 0, 0, 0x0000FF);
   cmdDrawPolygon();
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-  finishGlDrawing();
   EXPECT_EQ(pixelAt(40, 200), 0xF800);  // bottom-left quarter (y = -1 ... 0 after negation)
   EXPECT_EQ(pixelAt(240, 40), 0);
 }
@@ -322,11 +321,9 @@ TEST_F(SceneState, EffectModeThreeDrawsNothing) {
   cmdSetCamera(0, 0, 3, 0, 0, 0);
   cmdSetLight(-3, 0xFFFFFF, 0, 0, 0, 0, 0, 0, 1);
   cmdDrawObjectFrame(2, 0);
-  finishGlDrawing();
   EXPECT_EQ(pixelAt(160, 120), 0);
   cmdSetLight(-1, 0xFFFFFF, 0, 0, 0, 0, 0, 0, 1);  // mode 1 draws like the normal path
   cmdDrawObjectFrame(2, 0);
-  finishGlDrawing();
   EXPECT_NE(pixelAt(160, 120), 0);
 }
 
@@ -380,7 +377,6 @@ TEST_F(SceneState, DebugModeDrawsTheRayOfAMissedQuery) {
   cmdBeginScene3D(1, 100, 60);
   cmdSetCamera(0, 0, 10, 0, 0, 0);
   EXPECT_EQ(cmdCollideRay(0, 0, -3, 0, 0, 1, 0, 0), 0);  // empty slot: a red line to the right
-  finishGlDrawing();
   EXPECT_EQ(pixelAt(200, 120), 0xF800);
   EXPECT_EQ(pixelAt(60, 120), 0);  // starts at x = -3, near screen x 98
   EXPECT_EQ(pixelAt(200, 60), 0);
@@ -398,7 +394,6 @@ TEST_F(SceneState, CameraFacingSpriteStandsOnItsPointAndRestoresState) {
   int32_t a = 0, b = 0;
   currentTexturePair(a, b);
   EXPECT_EQ(a, -1);
-  finishGlDrawing();
   EXPECT_EQ(pixelAt(160, 106), 0xF800);  // the picture's top half at the top
   EXPECT_EQ(pixelAt(160, 117), 0x07E0);  // its bottom half just above the point
   EXPECT_EQ(pixelAt(160, 123), 0);       // nothing below the point
