@@ -36,6 +36,9 @@
 //   every comparison function; depth, colour and alpha values are interpolated in fixed point.
 // - Point size and line width in whole pixels: a point is a square, a line is drawn with the
 //   width across its minor axis. Smoothing of points, lines and polygons is accepted and not done.
+//   Both are limited to 1 ... kWidestMark (8) pixels, as GL lets an implementation limit them: the
+//   3D layer asks for 512 for every width above 4 (its light markers and hit rays), which would
+//   otherwise cover the whole 320 x 240 frame with one point or line.
 // - Current colour, normal and texture coordinate; the blend command of the 2D layer sets the
 //   current colour (glColor4f) and that is all blending does: GL_BLEND is accepted and no fragment
 //   is blended.
@@ -61,6 +64,9 @@
 #include <cstdint>
 
 #include "rasterizer/Gl.h"
+
+// The widest point or line, in pixels; larger sizes are drawn this wide.
+inline constexpr int32_t kWidestMark = 8;
 
 // Draws into colour (width x height RGB565, row 0 at the top) with depth (width x height 16-bit
 // values). Both must stay valid until the next call; null colour detaches, and drawing then does

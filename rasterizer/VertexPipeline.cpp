@@ -98,7 +98,7 @@ void prepareDraw(Context& c) {
   s.frontIsCounterClockwise = c.frontFace == GL_CCW;
   const auto whole = [](float size) {
     const float rounded = std::floor(size + 0.5f);
-    return rounded < 1 ? 1 : rounded > 512 ? 512 : static_cast<int32_t>(rounded);
+    return rounded < 1 ? 1 : rounded > kWidestMark ? kWidestMark : static_cast<int32_t>(rounded);
   };
   s.pointSize = whole(c.pointSize);
   s.lineWidth = whole(c.lineWidth);

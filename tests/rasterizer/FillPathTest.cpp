@@ -255,4 +255,44 @@ TEST_F(Frame, DrawArraysGivesTheFrameOfImmediateMode) {
   EXPECT_EQ(differing, 0);
 }
 
+// Points and lines are at most kWidestMark pixels across: the 3D layer asks for 512 for its light
+// markers (size 40) and hit rays (width 5), which used to cover the whole frame.
+TEST_F(Frame, PointsAndLinesAreAtMostTheWidestMarkAcross) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kWidth, 0, kHeight, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const uint16_t background = colour[0];
+  const auto touched = [&] {
+    int count = 0;
+    for (uint16_t pixel : colour) count += pixel != background;
+    return count;
+  };
+
+  glColor3f(1, 1, 1);
+  glPointSize(512);
+  glBegin(GL_POINTS);
+  glVertex3f(160, 120, 0);
+  glEnd();
+  EXPECT_EQ(touched(), kWidestMark * kWidestMark);
+
+  glClear(GL_COLOR_BUFFER_BIT);
+  glLineWidth(512);
+  glBegin(GL_LINES);
+  glVertex3f(40, 120, 0);
+  glVertex3f(280, 120, 0);
+  glEnd();
+  EXPECT_GT(touched(), 0);
+  EXPECT_LE(touched(), (240 + 1) * kWidestMark);
+
+  // Sizes up to the limit are kept as asked.
+  glClear(GL_COLOR_BUFFER_BIT);
+  glPointSize(3);
+  glBegin(GL_POINTS);
+  glVertex3f(160, 120, 0);
+  glEnd();
+  EXPECT_EQ(touched(), 9);
+}
+
 }  // namespace
