@@ -11,7 +11,8 @@
 //   NlDatagramListener.cpp  a listening datagram socket: admitting connections, sorting datagrams
 //                           into their queues, giving connections up, the queue caps
 //   NlDatagramWire.cpp      the UDP under the datagram connections (a page has web/ instead)
-//   NlGroups.cpp            socket groups and polling them
+//   NlGroups.cpp            socket groups (every platform)
+//   NlGroupPoll.cpp         polling a group on the desktop
 //   NlWebSocketGate.cpp     a listener's WebSocket side: peers of pages, carrying datagrams
 //
 // One mutex (Layer::mutex) guards the table, the groups and every connection's queue; every

@@ -40,10 +40,6 @@ SocketRef findSocket(Layer& l, NLsocket socket) {
   return found == l.sockets.end() ? nullptr : found->second;
 }
 
-void removeFromGroups(Layer& l, NLsocket socket) {
-  for (auto& [id, group] : l.groups) std::erase(group.members, socket);
-}
-
 void closeDatagramEnd(Layer&, NLsocket, SocketState& s) {
   if (s.role == Role::connected && !s.gone) sendOnLink(s, s.fd, kTagGoodbye, nullptr, 0);
 }
@@ -206,39 +202,8 @@ size_t nlOpenSockets() {
 
 // [SECTION] groups
 
-NLint nlGroupCreate() {
-  Layer& l = layer();
-  std::lock_guard guard(l.mutex);
-  if (!l.ready) return fail(NL_NO_NETWORK, NL_INVALID);
-  NLint id = l.nextGroup++;
-  l.groups[id];
-  return id;
-}
-
-bool nlGroupDestroy(NLint group) {
-  Layer& l = layer();
-  std::lock_guard guard(l.mutex);
-  return l.groups.erase(group) == 1 ? true : fail(NL_INVALID_SOCKET, false);
-}
-
-bool nlGroupAddSocket(NLint group, NLsocket socket) {
-  Layer& l = layer();
-  std::lock_guard guard(l.mutex);
-  auto found = l.groups.find(group);
-  if (found == l.groups.end() || !findSocket(l, socket)) return fail(NL_INVALID_SOCKET, false);
-  found->second.members.push_back(socket);
-  return true;
-}
-
-bool nlGroupDeleteSocket(NLint group, NLsocket socket) {
-  Layer& l = layer();
-  std::lock_guard guard(l.mutex);
-  auto found = l.groups.find(group);
-  if (found == l.groups.end()) return fail(NL_INVALID_SOCKET, false);
-  std::erase(found->second.members, socket);
-  return true;
-}
-
+// The groups' bookkeeping is nl/NlGroups.cpp, as on the desktop. A page has no descriptors to poll:
+// it answers that no member is readable.
 NLint nlPollGroup(NLint group, NLint status, NLsocket* sockets, NLint maxSockets, NLint) {
   if (status != NL_READ_STATUS || sockets == nullptr || maxSockets < 0) return fail(NL_WRONG_TYPE, NL_INVALID);
   Layer& l = layer();
